@@ -1,0 +1,296 @@
+#include "game/content_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <set>
+
+#include "platform/spline.h"
+
+namespace db {
+
+namespace {
+
+std::string Key(const std::string& path, std::string_view key) { return path + "." + std::string(key); }
+std::string Index(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+std::string Format(Vec2 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.6g, %.6g)", static_cast<double>(p.x), static_cast<double>(p.y));
+  return buf;
+}
+
+struct P {
+  double x, y;
+};
+
+// The polygon the game makes of a colour spline: every sample but the last (a closed spline's last
+// sample repeats its first). Points closer than a millionth of a unit to their predecessor are merged,
+// as they add no edge.
+std::vector<P> AreaPolygon(const PictureSpline& s) {
+  std::vector<SplineSample> samples = SampleSplinePoints(s.points, s.closed);
+  if (!samples.empty()) samples.pop_back();
+  std::vector<P> out;
+  for (const SplineSample& sm : samples) {
+    P p{sm.position.x, sm.position.y};
+    if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) < 1e-6) continue;
+    out.push_back(p);
+  }
+  while (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) < 1e-6)
+    out.pop_back();
+  return out;
+}
+
+// Twice the signed area: negative for clockwise in y-up.
+double SignedArea2(const std::vector<P>& poly) {
+  double a = 0.0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const P& p = poly[i];
+    const P& q = poly[(i + 1) % poly.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a;
+}
+
+double Cross(P o, P a, P b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Off a line by less than this many world units counts as on it.
+constexpr double kOnLine = 1e-5;
+
+bool Within(P a, P b, P p) {
+  return std::min(a.x, b.x) - kOnLine <= p.x && p.x <= std::max(a.x, b.x) + kOnLine &&
+         std::min(a.y, b.y) - kOnLine <= p.y && p.y <= std::max(a.y, b.y) + kOnLine;
+}
+
+// Whether segments ab and cd cross or touch; where, when they do.
+std::optional<P> SegmentsMeet(P a, P b, P c, P d) {
+  double lab = std::hypot(b.x - a.x, b.y - a.y), lcd = std::hypot(d.x - c.x, d.y - c.y);
+  double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  double eCd = kOnLine * lcd, eAb = kOnLine * lab;
+  auto side = [](double v, double e) { return v > e ? 1 : v < -e ? -1 : 0; };
+  int s1 = side(d1, eCd), s2 = side(d2, eCd), s3 = side(d3, eAb), s4 = side(d4, eAb);
+  if (s1 * s2 < 0 && s3 * s4 < 0) {
+    double t = d1 / (d1 - d2);
+    return P{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+  }
+  if (s1 == 0 && Within(c, d, a)) return a;
+  if (s2 == 0 && Within(c, d, b)) return b;
+  if (s3 == 0 && Within(a, b, c)) return c;
+  if (s4 == 0 && Within(a, b, d)) return d;
+  return std::nullopt;
+}
+
+// The first place where the closed polygon meets itself other than at the joints of neighbouring edges;
+// a joint where the outline turns straight back on itself counts too. Edges are swept by their left end
+// so only edges whose x-ranges overlap are compared.
+std::optional<P> SelfIntersection(const std::vector<P>& poly) {
+  const std::size_t n = poly.size();
+  if (n < 3) return std::nullopt;
+  for (std::size_t i = 0; i < n; ++i) {
+    P a = poly[(i + n - 1) % n], b = poly[i], c = poly[(i + 1) % n];
+    double lab = std::hypot(b.x - a.x, b.y - a.y);
+    double dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
+    if (std::fabs(Cross(a, b, c)) <= kOnLine * lab && dot < 0) return b;
+  }
+  struct Edge {
+    std::size_t i;
+    double minX, maxX;
+  };
+  std::vector<Edge> edges(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const P& a = poly[i];
+    const P& b = poly[(i + 1) % n];
+    edges[i] = {i, std::min(a.x, b.x), std::max(a.x, b.x)};
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+  for (std::size_t e = 0; e < n; ++e) {
+    const Edge& ea = edges[e];
+    for (std::size_t f = e + 1; f < n && edges[f].minX <= ea.maxX + kOnLine; ++f) {
+      std::size_t i = ea.i, j = edges[f].i;
+      if ((i + 1) % n == j || (j + 1) % n == i) continue;  // neighbours share a joint
+      if (auto hit = SegmentsMeet(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return hit;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Inside(const std::vector<P>& poly, Vec2 q) {
+  bool in = false;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const P& a = poly[i];
+    const P& b = poly[j];
+    if ((a.y > q.y) != (b.y > q.y)) {
+      double x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+void CheckControlPoints(const PictureSpline& s, const std::string& path, const std::string& file,
+                        std::vector<ContentFault>& faults) {
+  if (s.points.size() < 2)
+    faults.push_back({file, Key(path, "points"),
+                      "a spline needs at least two control points (has " + std::to_string(s.points.size()) + ")"});
+}
+
+// Checks one polygon of an area and returns it for the inside tests.
+std::vector<P> CheckPolygon(const PictureSpline& s, const std::string& path, const std::string& file,
+                            std::vector<ContentFault>& faults) {
+  CheckControlPoints(s, path, file, faults);
+  if (!s.closed) {
+    faults.push_back({file, Key(path, "closed"), "a colour polygon must be a closed spline (\"closed\": true)"});
+    return {};
+  }
+  if (s.points.size() < 2) return {};
+  std::vector<P> poly = AreaPolygon(s);
+  double area2 = SignedArea2(poly);
+  if (poly.size() < 3 || std::fabs(area2) < 1e-6) {
+    faults.push_back({file, path, "the colour polygon encloses no area"});
+    return poly;
+  }
+  if (area2 > 0)
+    faults.push_back({file, path,
+                      "the colour polygon runs counter-clockwise (y up); it must run clockwise or it triangulates "
+                      "to nothing"});
+  if (auto hit = SelfIntersection(poly))
+    faults.push_back({file, path, "the colour polygon crosses itself near " + Format(Vec2(float(hit->x), float(hit->y)))});
+  return poly;
+}
+
+}  // namespace
+
+void ContentCheck::CheckPicture(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults) {
+  for (std::size_t i = 0; i < picture.outlineSplines.size(); ++i)
+    CheckControlPoints(picture.outlineSplines[i], Index("$.outlineSplines", i), file, faults);
+  for (std::size_t i = 0; i < picture.decorOutlineSplines.size(); ++i)
+    CheckControlPoints(picture.decorOutlineSplines[i], Index("$.decorOutlineSplines", i), file, faults);
+
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t firstWithout = kNone;  // the first colour spline without ColorAreaPoints in the current run
+  bool anyPlayable = false;
+  for (std::size_t i = 0; i < picture.colorSplines.size(); ++i) {
+    const PictureSpline& s = picture.colorSplines[i];
+    const std::string path = Index("$.colorSplines", i);
+    std::vector<std::vector<P>> polygons;
+    polygons.push_back(CheckPolygon(s, path, file, faults));
+    for (std::size_t c = 0; c < s.children.size(); ++c)
+      polygons.push_back(CheckPolygon(s.children[c], Index(Key(path, "children"), c), file, faults));
+
+    if (s.galleryAreaExtension && s.galleryAreaExtension->targetOrthographicSize <= 0)
+      faults.push_back({file, Key(Key(path, "GalleryAreaExtension"), "targetOrthographicSize"),
+                        "must be a positive camera size (is " +
+                            std::to_string(s.galleryAreaExtension->targetOrthographicSize) + ")"});
+
+    if (!s.colorAreaPoints) {
+      if (firstWithout == kNone) firstWithout = i;
+      continue;
+    }
+    anyPlayable = true;
+    if (firstWithout != kNone)
+      faults.push_back({file, Index("$.colorSplines", firstWithout),
+                        "a colour spline without ColorAreaPoints must come after every one with it, but " + path +
+                            " has ColorAreaPoints; areas and their camera bounds would no longer match"});
+    firstWithout = kNone;  // one fault for each such run is enough
+
+    const ColorAreaPointsData& cap = *s.colorAreaPoints;
+    const std::string cp = Key(path, "ColorAreaPoints");
+    if (cap.points.empty()) faults.push_back({file, Key(cp, "points"), "no coverage points: the area cannot be covered"});
+    if (cap.accurateColorIndex < 0 || cap.accurateColorIndex > 2)
+      faults.push_back({file, Key(cp, "accurateColorIndex"),
+                        "must be 0, 1 or 2 (is " + std::to_string(cap.accurateColorIndex) +
+                            "): the area could never be coloured right"});
+
+    auto inside = [&](Vec2 q) {
+      for (const auto& poly : polygons)
+        if (poly.size() >= 3 && Inside(poly, q)) return true;
+      return false;
+    };
+    if (!inside(cap.startPoint))
+      faults.push_back({file, Key(cp, "startPoint"), Format(cap.startPoint) + " lies outside the area"});
+    for (std::size_t k = 0; k < cap.points.size(); ++k)
+      if (!inside(cap.points[k]))
+        faults.push_back({file, Index(Key(cp, "points"), k), Format(cap.points[k]) + " lies outside the area"});
+  }
+  if (!anyPlayable)
+    faults.push_back({file, "$.colorSplines", "no colour spline has ColorAreaPoints: there is nothing to colour"});
+}
+
+std::vector<ContentFault> ContentCheck::CheckPictureFile(const std::filesystem::path& path, const std::string& file) {
+  std::vector<ContentFault> faults;
+  if (auto picture = LevelLoader::ReadPictureFile(path, file, faults)) CheckPicture(*picture, file, faults);
+  return faults;
+}
+
+ContentCheck::Report ContentCheck::CheckPath(const std::filesystem::path& path) {
+  Report report;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto jsonFiles = [&](const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.is_regular_file(ec) && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+
+  if (fs::is_regular_file(path, ec)) {
+    report.pictures = 1;
+    report.faults = CheckPictureFile(path, path.generic_string());
+    return report;
+  }
+
+  if (fs::is_regular_file(path / "levels.json", ec)) {
+    report.table = true;
+    LevelLoader::Table table = LevelLoader::ReadLevelTable(path, report.faults, false);
+    report.levels = static_cast<int>(table.levelTemplates.size());
+    report.galleryPictures = static_cast<int>(table.levelGalleryTemplates.size());
+    // The table has read and checked the pictures it lists; the others are checked here so that an
+    // unlisted picture cannot hide a fault until someone lists it.
+    std::set<std::string> seen;
+    for (const ContentFault& f : report.faults) seen.insert(f.file);
+    for (const auto* list : {&table.levelTemplates, &table.levelGalleryTemplates})
+      for (const LevelTableEntry& e : *list) seen.insert((path / "levels" / e.file).generic_string());
+    for (const fs::path& f : jsonFiles(path / "levels")) {
+      ++report.pictures;
+      const std::string display = f.generic_string();
+      if (seen.count(display)) continue;
+      auto faults = CheckPictureFile(f, display);
+      report.faults.insert(report.faults.end(), faults.begin(), faults.end());
+    }
+    return report;
+  }
+
+  for (const fs::path& f : jsonFiles(path)) {
+    ++report.pictures;
+    auto faults = CheckPictureFile(f, f.generic_string());
+    report.faults.insert(report.faults.end(), faults.begin(), faults.end());
+  }
+  return report;
+}
+
+int ContentCheck::Run(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    err << "check-content: no such file or folder: " << path.generic_string() << "\n";
+    return 2;
+  }
+  Report report = CheckPath(path);
+  for (const ContentFault& f : report.faults) out << f.ToString() << "\n";
+  if (!report.faults.empty()) {
+    err << "check-content: " << report.faults.size() << (report.faults.size() == 1 ? " fault" : " faults") << "\n";
+    return 1;
+  }
+  out << "check-content: " << path.generic_string() << ": " << report.pictures
+      << (report.pictures == 1 ? " picture" : " pictures");
+  if (report.table)
+    out << ", level table with " << report.levels << (report.levels == 1 ? " level" : " levels") << " and "
+        << report.galleryPictures << (report.galleryPictures == 1 ? " gallery picture" : " gallery pictures");
+  out << ", no faults\n";
+  return 0;
+}
+
+}  // namespace db
