@@ -1,0 +1,104 @@
+// The preferences store: the player's progress and choices as typed values by key, kept in memory and
+// written to an SQLite file only when Save() is called, in one transaction, so that a process killed at
+// any moment leaves on disk either everything of the previous flush or everything of the new one.
+//
+// Rules callers rely on:
+//  - Each key holds one value of one type; setting a key with another type replaces the old value.
+//  - Getters return their default when the key is absent OR holds another type (GetInt on a float key
+//    gives the default; values are never converted between types).
+//  - Sets, deletes and DeleteAll are visible at once and reach the file at the next Save(). Destroying a
+//    store without Save() drops what was not saved.
+//  - A file that exists but cannot be opened or read as a store (damaged, not a database, foreign
+//    content) is renamed to "<file>.corrupt-<UTC time>", kept, logged, and the store starts empty.
+//  - A folder that cannot be written (or a read-only store file) makes Open throw PrefsError.
+//  - A failed Save() logs, returns false and keeps the values pending for the next Save().
+// Main thread use is expected; calls are nevertheless serialised by a lock.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class PrefsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Prefs {
+ public:
+  enum class Type { Int, Float, String };
+  // The alternative index equals the Type value.
+  using Value = std::variant<int, float, std::string>;
+
+  // A store kept in memory only; Save() succeeds and writes nothing.
+  Prefs();
+  // Opens (or creates) the store file, creating missing parent folders. Throws PrefsError when the
+  // folder cannot be written or the file is read-only.
+  static std::unique_ptr<Prefs> Open(const std::filesystem::path& file);
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+  bool HasKey(std::string_view key) const;
+  std::optional<Type> TypeOf(std::string_view key) const;
+  std::optional<Value> Get(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Every key with its typed value, sorted by key.
+  std::vector<std::pair<std::string, Value>> Entries() const;
+
+  // Writes the whole store in one durable transaction. Returns true when the file holds exactly what the
+  // store holds now (also when nothing changed, and always for an in-memory store).
+  bool Save();
+  // True when a value changed since the last successful Save().
+  bool HasUnsavedChanges() const;
+
+  bool IsPersistent() const { return db_ != nullptr; }
+  const std::filesystem::path& Path() const { return path_; }
+  // Where a damaged file found at Open was moved to; empty when none was.
+  const std::filesystem::path& MovedAsidePath() const { return movedAside_; }
+
+  // The store game code uses. Set by the app at start-up; until then (or after SetShared(nullptr)) a
+  // fresh in-memory store. Do not keep the returned reference across SetShared.
+  static Prefs& Shared();
+  static void SetShared(std::shared_ptr<Prefs> store);
+
+ private:
+  explicit Prefs(std::filesystem::path file);
+  void Set(std::string_view key, Value value);
+  void OpenAndLoad();
+  void OpenConnection();
+  void CloseConnection();
+  void ReadAll();
+  void MoveAside(const std::string& reason);
+  bool WriteAll();
+
+  std::filesystem::path path_;
+  std::filesystem::path movedAside_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, Value, std::less<>> values_;
+  bool dirty_ = false;
+  mutable std::mutex mutex_;
+};
+
+}  // namespace db
