@@ -1,0 +1,115 @@
+#include "outline/outline_prefabs.h"
+
+#include "outline/dot_line_generator.h"
+#include "outline/line_mark.h"
+#include "outline/pencil_controller.h"
+#include "outline/sub_outline.h"
+
+namespace db {
+
+std::string PencilPrefabName(int skinIndex) { return "Pencil" + std::to_string(skinIndex); }
+
+AnimationCurve OutlineAssets::DefaultShowScaleCurve() {
+  return AnimationCurve({{0.0f, 0.0f, 0.0f, 3.0f}, {0.6f, 1.15f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
+}
+
+AnimationCurve OutlineAssets::DefaultHideScaleCurve() {
+  return AnimationCurve({{0.0f, 0.0f, 0.0f, -0.8f}, {0.3f, -0.12f, 0.0f, 0.0f}, {1.0f, 1.0f, 2.5f, 0.0f}});
+}
+
+namespace {
+
+SpriteRenderer* AddSprite(GameObject* obj, const SpritePtr& sprite, int order) {
+  auto* r = obj->AddComponent<SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingOrder = order;
+  return r;
+}
+
+// Stroke object at the origin (its points are world coordinates), child 0 the guide, then the two dots.
+GameObject* BuildSubOutline(Scene& scene, GameObject* parent, const OutlineAssets& a) {
+  GameObject* root = scene.CreateObject(kSubOutlinePrefab, parent);
+  auto* line = root->AddComponent<LineRenderer>();
+  line->SetSharedMaterial(a.inkMaterial);
+  line->sortingOrder = kInkOrder;
+
+  GameObject* guide = scene.CreateObject("DotLine", root);
+  guide->AddComponent<MeshFilter>();
+  auto* guideRenderer = guide->AddComponent<MeshRenderer>();
+  guideRenderer->SetSharedMaterial(a.guideMaterial);
+  guideRenderer->sortingOrder = kGuideDotsOrder;
+  guide->AddComponent<DotLineGenerator>();
+
+  GameObject* start = scene.CreateObject("StartDot", root);
+  GameObject* end = scene.CreateObject("EndDot", root);
+  auto* stroke = root->AddComponent<SubOutline>();
+  stroke->startDot = AddSprite(start, a.strokeDotSprite, kStrokeDotsOrder);
+  stroke->endDot = AddSprite(end, a.strokeDotSprite, kStrokeDotsOrder);
+  return root;
+}
+
+GameObject* BuildLineMark(Scene& scene, GameObject* parent, const char* name, const SpritePtr& outer,
+                          const SpritePtr& inner, const OutlineAssets& a) {
+  GameObject* root = scene.CreateObject(name, parent);
+  AddSprite(root, outer, kLineMarkOrder);
+  GameObject* in = scene.CreateObject("In", root);
+  auto* mark = root->AddComponent<LineMark>();
+  mark->spriteRendererIn = AddSprite(in, inner, kLineMarkOrder + 1);
+  mark->showScaleCurve = a.showScaleCurve;
+  mark->hideScaleCurve = a.hideScaleCurve;
+  return root;
+}
+
+AudioSource* AddLoop(GameObject* obj, const AudioClipPtr& clip, AudioMixerGroup* group) {
+  auto* s = obj->AddComponent<AudioSource>();
+  s->clip = clip;
+  s->loop = true;
+  s->outputAudioMixerGroup = group;
+  return s;
+}
+
+// Pencil object → translation pivot (moved, scaled) → rotation pivot (turned) → body and tip sprites;
+// the hide point is a sibling of the translation pivot so it stays put while the pencil moves.
+GameObject* BuildPencil(Scene& scene, GameObject* parent, const PencilSkinAssets& skin, int index,
+                        const OutlineAssets& a) {
+  GameObject* root = scene.CreateObject(PencilPrefabName(index), parent);
+  GameObject* move = scene.CreateObject("TranslationPivot", root);
+  GameObject* turn = scene.CreateObject("RotationPivot", move);
+  GameObject* body = scene.CreateObject("Body", turn);
+  GameObject* tip = scene.CreateObject("Tip", turn);
+  GameObject* hide = scene.CreateObject("HidePoint", root);
+  hide->transform().localPosition = a.pencilHidePoint;
+  AddSprite(body, skin.body, kPencilOrder);
+  auto* pencil = root->AddComponent<PencilController>();
+  pencil->translationPivot = move;
+  pencil->rotationPivot = turn;
+  pencil->hidePoint = hide;
+  pencil->tipRenderer = AddSprite(tip, skin.tip, kPencilOrder + 1);
+  pencil->lineSFX = AddLoop(root, a.lineSound, a.effectGroup);
+  pencil->colorSFX = AddLoop(root, a.colorSound, a.effectGroup);
+  return root;
+}
+
+}  // namespace
+
+void RegisterOutlinePrefabs(Scene& scene, const OutlineAssets& assets) {
+  scene.RegisterPrefab({kSubOutlinePrefab, [assets](Scene& s, GameObject* parent) {
+                          return BuildSubOutline(s, parent, assets);
+                        }});
+  scene.RegisterPrefab({kStartLineMarkPrefab, [assets](Scene& s, GameObject* parent) {
+                          return BuildLineMark(s, parent, kStartLineMarkPrefab, assets.startMarkSprite,
+                                               assets.startMarkInnerSprite, assets);
+                        }});
+  scene.RegisterPrefab({kEndLineMarkPrefab, [assets](Scene& s, GameObject* parent) {
+                          return BuildLineMark(s, parent, kEndLineMarkPrefab, assets.endMarkSprite,
+                                               assets.endMarkInnerSprite, assets);
+                        }});
+  for (int i = 0; i < static_cast<int>(assets.pencilSkins.size()); ++i) {
+    scene.RegisterPrefab({PencilPrefabName(i), [assets, i](Scene& s, GameObject* parent) {
+                            return BuildPencil(s, parent, assets.pencilSkins[static_cast<std::size_t>(i)], i,
+                                               assets);
+                          }});
+  }
+}
+
+}  // namespace db

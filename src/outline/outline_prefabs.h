@@ -1,0 +1,60 @@
+// The named templates of outline drawing that the play-scene builder registers: the stroke with its
+// guide child, one pencil per skin, and the start and end marks. Art, materials and sounds are passed in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/ease.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+namespace db {
+
+// Template names.
+inline constexpr const char* kSubOutlinePrefab = "SubOutline";
+inline constexpr const char* kStartLineMarkPrefab = "StartLineMark";
+inline constexpr const char* kEndLineMarkPrefab = "EndLineMark";
+// "Pencil0", "Pencil1", ... in skin order.
+std::string PencilPrefabName(int skinIndex);
+
+// Sorting orders above the colour areas (which use -100 and up, three per area).
+inline constexpr int kGuideDotsOrder = 100;
+inline constexpr int kInkOrder = 101;
+inline constexpr int kStrokeDotsOrder = 102;
+inline constexpr int kLineMarkOrder = 110;
+inline constexpr int kPencilOrder = 120;
+
+struct PencilSkinAssets {
+  SpritePtr body;  // drawn with its pivot on the point of the pencil, leaning up and right
+  SpritePtr tip;   // the coloured tip over the body, same pivot
+};
+
+struct OutlineAssets {
+  MaterialPtr inkMaterial;      // InkLine; every stroke draws with its own copy
+  MaterialPtr guideMaterial;    // the guide dots' shared material (the game fades its "_Color")
+  SpritePtr strokeDotSprite;    // the start and end dots of a stroke
+  SpritePtr startMarkSprite;    // outer (scaled) and inner (faded) sprites of the marks
+  SpritePtr startMarkInnerSprite;
+  SpritePtr endMarkSprite;
+  SpritePtr endMarkInnerSprite;
+  AnimationCurve showScaleCurve = DefaultShowScaleCurve();
+  AnimationCurve hideScaleCurve = DefaultHideScaleCurve();
+  std::vector<PencilSkinAssets> pencilSkins;  // one pencil template per entry
+  AudioClipPtr lineSound;                      // looped while the pencil is on the paper tracing
+  AudioClipPtr colorSound;                     // looped while it scribbles colour
+  AudioMixerGroup* effectGroup = nullptr;      // the mixer group of both sounds
+  Vec3 pencilHidePoint{180.0f, -260.0f, 0.0f}; // off the picture, relative to the pencil object
+
+  // Grows past full size and settles back.
+  static AnimationCurve DefaultShowScaleCurve();
+  // Swells a little, then shrinks away.
+  static AnimationCurve DefaultHideScaleCurve();
+};
+
+// Registers every template above with `scene`. Missing art leaves the renderer without a sprite (or on
+// its kind's default material); the objects and components are built all the same.
+void RegisterOutlinePrefabs(Scene& scene, const OutlineAssets& assets);
+
+}  // namespace db

@@ -1,0 +1,183 @@
+#include "outline/pencil_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "outline_fixture.h"
+
+namespace db {
+namespace {
+
+using testing::OutlineScene;
+
+class PencilTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioBackend::SetCurrent(&audio);
+    GameObject* obj = s.scene().Instantiate(PencilPrefabName(0));
+    pencil = obj->GetComponent<PencilController>();
+    ASSERT_NE(pencil, nullptr);
+  }
+  void TearDown() override { AudioBackend::SetCurrent(nullptr); }
+
+  Vec3 Pos() const { return pencil->translationPivot->transform().position(); }
+  bool LinePlaying() const { return pencil->lineSFX->isPlaying(); }
+  int VoicesOf(const std::string& clip) const {
+    int n = 0;
+    for (const auto& v : audio.voices()) n += v.clip == clip ? 1 : 0;
+    return n;
+  }
+  void ExpectFlags(bool contact, bool dropping, bool lifting) const {
+    EXPECT_EQ(pencil->contactPaper, contact);
+    EXPECT_EQ(pencil->isDropping, dropping);
+    EXPECT_EQ(pencil->isLifting, lifting);
+  }
+
+  RecordingAudioBackend audio;
+  OutlineScene s;
+  PencilController* pencil = nullptr;
+};
+
+TEST_F(PencilTest, DropReachesThePaperAfterPointThreeSecondsAndStartsTheLineSound) {
+  pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+  pencil->Drop({5, 5});
+  ExpectFlags(false, true, false);
+  s.Frames(17);  // 0.283 s: still on the way
+  ExpectFlags(false, true, false);
+  EXPECT_FALSE(LinePlaying());
+  s.Frames(2);
+  ExpectFlags(true, false, false);
+  EXPECT_EQ(Pos(), Vec3(5, 5, 0));
+  EXPECT_TRUE(LinePlaying());
+}
+
+TEST_F(PencilTest, LiftDuringADropNeverTouchesThePaper) {
+  pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+  pencil->Drop({5, 5});
+  s.Frames(10);
+  pencil->Lift({20, 0});
+  ExpectFlags(false, false, true);
+  s.Seconds(1.0f);
+  ExpectFlags(false, false, true);
+  EXPECT_FALSE(LinePlaying());
+  EXPECT_EQ(VoicesOf("line"), 0);
+  // 10 units along the right axis of the (unturned) rotation pivot.
+  EXPECT_NEAR(Pos().x, 30.0f, 1e-4f);
+  EXPECT_NEAR(Pos().y, 0.0f, 1e-4f);
+}
+
+TEST_F(PencilTest, LiftOffsetFollowsTheRotationPivot) {
+  pencil->SetStartPositionAndRotation({0, 0}, 90, 0, false);
+  pencil->Lift({3, 4});
+  s.Seconds(0.5f);
+  EXPECT_NEAR(Pos().x, 3.0f, 1e-4f);
+  EXPECT_NEAR(Pos().y, 14.0f, 1e-4f);
+}
+
+TEST_F(PencilTest, SecondDropKillsTheFirstSoOnlyItsCompletionCounts) {
+  pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+  pencil->Drop({10, 0});
+  s.Frames(12);
+  pencil->Drop({0, 10});
+  s.Frames(12);  // the first drop's 0.3 s are over: it must not land
+  ExpectFlags(false, true, false);
+  s.Frames(8);
+  ExpectFlags(true, false, false);
+  EXPECT_NEAR(Pos().x, 0.0f, 1e-4f);
+  EXPECT_NEAR(Pos().y, 10.0f, 1e-4f);
+  EXPECT_EQ(VoicesOf("line"), 1);
+}
+
+TEST_F(PencilTest, HideDuringADropKeepsTheDroppingFlagUntilTheNextLift) {
+  pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+  pencil->Drop({10, 0});
+  s.Frames(5);
+  pencil->Hide(0.6f);
+  s.Seconds(1.0f);
+  ExpectFlags(false, true, false);
+  EXPECT_EQ(Pos(), pencil->hidePoint->transform().position());
+  EXPECT_FALSE(LinePlaying());
+  pencil->Lift({0, 0});
+  ExpectFlags(false, false, true);
+}
+
+TEST_F(PencilTest, StartPlacementAtOnceLeavesNoMoveAndStopsTheLineSound) {
+  pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+  pencil->Drop({1, 1});
+  s.Seconds(0.5f);
+  ASSERT_TRUE(LinePlaying());
+  pencil->SetStartPositionAndRotation({7, 8}, 30, 0, false);
+  ExpectFlags(false, false, true);
+  EXPECT_FALSE(LinePlaying());
+  EXPECT_EQ(Pos(), Vec3(7, 8, 0));
+  EXPECT_EQ(pencil->rotationPivot->transform().localEulerAngles, Vec3(0, 0, 30));
+  EXPECT_FALSE(pencil->liftDropTween.IsActive());
+}
+
+TEST_F(PencilTest, TimedStartPlacementWithOffsetUsesTheAxisBeforeTurning) {
+  pencil->SetStartPositionAndRotation({0, 0}, 90, 0, false);  // right axis now (0, 1)
+  pencil->SetStartPositionAndRotation({5, 5}, 0, 0.4f, true);
+  EXPECT_TRUE(pencil->liftDropTween.IsActive());
+  s.Seconds(0.5f);
+  EXPECT_NEAR(Pos().x, 5.0f, 1e-4f);
+  EXPECT_NEAR(Pos().y, 15.0f, 1e-4f);
+  EXPECT_NEAR(pencil->rotationPivot->transform().localEulerAngles.z, 0.0f, 1e-4f);
+  // The turn is not the kept tween: killing the move leaves a turn alone.
+  pencil->SetStartPositionAndRotation({0, 0}, 40, 0.4f, false);
+  s.Frames(3);
+  pencil->KillTween();
+  s.Seconds(0.5f);
+  EXPECT_NEAR(pencil->rotationPivot->transform().localEulerAngles.z, 40.0f, 1e-4f);
+  EXPECT_NE(Pos(), Vec3(0, 0, 0));
+}
+
+TEST_F(PencilTest, ColouringSoundStartsOnceAndStopsOnlyWhenOn) {
+  pencil->OnColorDrawOff();  // nothing to stop
+  EXPECT_EQ(VoicesOf("color"), 0);
+  for (int i = 0; i < 5; ++i) {
+    pencil->OnColorDrawOn();
+    s.Frames(1);
+  }
+  EXPECT_EQ(VoicesOf("color"), 1);
+  EXPECT_TRUE(pencil->isColorDrawSFXPlaying);
+  pencil->OnColorDrawOff();
+  EXPECT_FALSE(pencil->isColorDrawSFXPlaying);
+  EXPECT_TRUE(pencil->colorSFX->isPaused());
+}
+
+TEST_F(PencilTest, ModeScalesTheTranslationPivot) {
+  struct Case {
+    DrawMode mode;
+    float scale;
+  };
+  for (Case c : {Case{DrawMode::Color, 1.35f}, Case{DrawMode::Line, 1.0f}, Case{DrawMode::Gallery, 1.35f}}) {
+    pencil->SetMode(c.mode);
+    EXPECT_EQ(pencil->translationPivot->transform().localScale, Vec3(c.scale, c.scale, c.scale));
+  }
+  pencil->SetMode(static_cast<DrawMode>(7));
+  EXPECT_EQ(pencil->translationPivot->transform().localScale, Vec3(1.35f, 1.35f, 1.35f));
+}
+
+TEST_F(PencilTest, ColourTintsTheTipAndPositionIsTheTranslationPivot) {
+  pencil->SetColor({0.2f, 0.4f, 0.6f, 1});
+  EXPECT_EQ(pencil->tipRenderer->color, Rgba(0.2f, 0.4f, 0.6f, 1));
+  EXPECT_EQ(pencil->color, Rgba(0.2f, 0.4f, 0.6f, 1));
+  pencil->SetPosition({-3, 9});
+  EXPECT_EQ(pencil->GetPosition(), Vec2(-3, 9));
+  EXPECT_EQ(Pos().z, 0.0f);
+  pencil->SetAngle(350);
+  s.Seconds(0.6f);
+  EXPECT_NEAR(pencil->rotationPivot->transform().localEulerAngles.z, 350.0f, 1e-3f);
+}
+
+TEST_F(PencilTest, DestroyingThePencilDuringADropIsSafe) {
+  pencil->Drop({4, 4});
+  s.Frames(2);
+  s.scene().DestroyImmediate(pencil->gameObject());
+  s.Seconds(0.5f);  // the drop's completion must not run on the dead pencil
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace db
