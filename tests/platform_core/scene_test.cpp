@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/frame_loop.h"
+#include "platform/routines.h"
+#include "platform/scene.h"
+
+namespace db {
+namespace {
+
+// Records every notification it gets, tagged with its name, into a shared journal.
+class Probe : public Component {
+ public:
+  Probe(std::vector<std::string>* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate();
+  }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
+  void OnApplicationQuit() override { Note("Quit"); }
+  std::function<void()> onUpdate;
+
+ private:
+  void Note(const char* what) { journal_->push_back(tag_ + ":" + what); }
+  std::vector<std::string>* journal_;
+  std::string tag_;
+};
+
+TEST(Scene, ComponentOnActiveObjectAwakesAtOnceAndStartsBeforeFirstUpdate) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  GameObject* go = loop.scene().CreateObject("a");
+  go->AddComponent<Probe>(&j, "a");
+  EXPECT_EQ(j, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+  loop.Step();
+  EXPECT_EQ(j, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST(Scene, ComponentOnInactiveObjectIsNotCreatedUntilFirstActivated) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  GameObject* parent = loop.scene().CreateObject("p");
+  GameObject* child = loop.scene().CreateObject("c", parent);
+  parent->SetActive(false);
+  child->AddComponent<Probe>(&j, "c");
+  loop.RunFrames(3);
+  EXPECT_TRUE(j.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(j, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+  parent->SetActive(false);
+  parent->SetActive(true);
+  // Awake is once only; enabling again only sends OnEnable.
+  EXPECT_EQ(j, (std::vector<std::string>{"c:Awake", "c:OnEnable", "c:OnDisable", "c:OnEnable"}));
+}
+
+TEST(Scene, TemplateComponentsAwakeOnlyWhenTheWholeTreeIsBuilt) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  s.RegisterPrefab({"thing", [&](Scene& sc, GameObject* parent) {
+                      GameObject* root = sc.CreateObject("thing", parent);
+                      root->AddComponent<Probe>(&j, "root");
+                      j.push_back("built-root");
+                      GameObject* kid = sc.CreateObject("kid", root);
+                      kid->AddComponent<Probe>(&j, "kid");
+                      return root;
+                    }});
+  GameObject* holder = s.CreateObject("holder");
+  GameObject* made = s.Instantiate("thing", holder);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->transform().parent(), holder);
+  EXPECT_EQ(j, (std::vector<std::string>{"built-root", "root:Awake", "root:OnEnable", "kid:Awake", "kid:OnEnable"}));
+  EXPECT_EQ(s.Instantiate("missing"), nullptr);
+}
+
+TEST(Scene, DestroyWaitsForTheEndOfTheFrameAndHandlesReadAbsent) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  GameObject* a = s.CreateObject("a");
+  GameObject* child = s.CreateObject("child", a);
+  Probe* pa = a->AddComponent<Probe>(&j, "a");
+  child->AddComponent<Probe>(&j, "child");
+  Ref<GameObject> ra = a;
+  Ref<GameObject> rchild = child;
+  Ref<Probe> rpa = pa;
+  loop.Step();
+  j.clear();
+
+  pa->onUpdate = [&] {
+    s.Destroy(a);
+    // Still there for the rest of this frame.
+    EXPECT_TRUE(ra);
+    EXPECT_TRUE(a->IsDestroying());
+  };
+  loop.Step();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rchild);
+  EXPECT_FALSE(rpa);
+  EXPECT_EQ(s.Find("a"), nullptr);
+  // The child goes first; each component is disabled, then destroyed.
+  EXPECT_EQ(j, (std::vector<std::string>{"a:Update", "child:Update", "a:LateUpdate", "child:LateUpdate",
+                                         "child:OnDisable", "child:OnDestroy", "a:OnDisable", "a:OnDestroy"}));
+}
+
+TEST(Scene, DestroyImmediateFromInsideOwnUpdateIsSafe) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  GameObject* a = s.CreateObject("a");
+  Probe* p = a->AddComponent<Probe>(&j, "a");
+  p->onUpdate = [&] { s.DestroyImmediate(a); };
+  loop.Step();
+  EXPECT_EQ(s.objectCount(), 0u);
+  loop.Step();  // nothing left to update, nothing dangling
+  EXPECT_EQ(std::count(j.begin(), j.end(), "a:Update"), 1);
+}
+
+TEST(Scene, FindFirstSeesOnlyLiveComponentsOnActiveObjects) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  GameObject* off = s.CreateObject("off");
+  off->SetActive(false);
+  Probe* hidden = off->AddComponent<Probe>(&j, "off");
+  GameObject* on = s.CreateObject("on");
+  Probe* shown = on->AddComponent<Probe>(&j, "on");
+  EXPECT_EQ(s.FindFirst<Probe>(), shown);
+  EXPECT_EQ(s.FindFirst<Probe>(true), hidden);
+  s.Destroy(on);
+  EXPECT_EQ(s.FindFirst<Probe>(), nullptr);  // going away counts as gone
+  EXPECT_EQ(on->GetComponent<Probe>(), shown);
+  s.DestroyImmediate(shown);
+  EXPECT_EQ(on->GetComponent<Probe>(), nullptr);
+}
+
+TEST(Scene, ChildrenByIndexAndNameAndWorldTransforms) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  GameObject* root = s.CreateObject("root");
+  GameObject* a = s.CreateObject("a", root);
+  GameObject* b = s.CreateObject("b", root);
+  GameObject* deep = s.CreateObject("deep", b);
+  EXPECT_EQ(root->transform().GetChild(1), b);
+  EXPECT_EQ(root->transform().GetChild(2), nullptr);
+  EXPECT_EQ(root->transform().Find("b/deep"), deep);
+  EXPECT_EQ(s.Find("root/a"), a);
+
+  root->transform().localPosition = {10, 0, 0};
+  root->transform().localEulerAngles = {0, 0, 90};
+  root->transform().localScale = {2, 2, 1};
+  b->transform().localPosition = {1, 0, 0};
+  Vec3 p = b->transform().position();
+  EXPECT_NEAR(p.x, 10, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  Vec3 back = b->transform().InverseTransformPoint(p);
+  EXPECT_NEAR(back.x, 0, 1e-4);
+  EXPECT_NEAR(back.y, 0, 1e-4);
+
+  // Re-parenting keeps the world pose.
+  b->transform().SetParent(nullptr, true);
+  EXPECT_NEAR(b->transform().position().x, 10, 1e-4);
+  EXPECT_NEAR(b->transform().position().y, 2, 1e-4);
+  EXPECT_NEAR(b->transform().rotationZ(), 90, 1e-4);
+  EXPECT_NEAR(b->transform().lossyScale().x, 2, 1e-4);
+}
+
+TEST(Scene, ReloadDestroysAllButKeptObjectsThenRunsTheBuilderAgain) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  int builds = 0;
+  s.SetBuilder([&](Scene& sc) {
+    ++builds;
+    sc.CreateObject("level")->AddComponent<Probe>(&j, "level");
+  });
+  s.Load();
+  GameObject* kept = s.CreateObject("kept");
+  s.DontDestroyOnLoad(kept);
+  Ref<GameObject> oldLevel = s.Find("level");
+  loop.Step();
+  s.RequestReload();
+  EXPECT_TRUE(oldLevel);  // not before the end of the frame
+  loop.Step();
+  EXPECT_FALSE(oldLevel);
+  EXPECT_EQ(builds, 2);
+  EXPECT_NE(s.Find("level"), nullptr);
+  EXPECT_EQ(s.Find("kept"), kept);
+  EXPECT_EQ(s.loadCount(), 2);
+}
+
+TEST(Scene, PauseAndQuitReachActiveComponents) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  s.CreateObject("a")->AddComponent<Probe>(&j, "a");
+  j.clear();
+  s.BroadcastPause(true);
+  s.BroadcastPause(false);
+  s.BroadcastQuit();
+  EXPECT_EQ(j, (std::vector<std::string>{"a:Pause", "a:Resume", "a:Quit"}));
+}
+
+// Routines belong to a component: deactivating its object or destroying it stops them.
+class Waiter : public Component {
+ public:
+  int ticks = 0;
+  Routine Loop() {
+    for (;;) {
+      ++ticks;
+      co_await NextFrame();
+    }
+  }
+};
+
+TEST(Scene, RoutinesStopWithTheirObject) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Scene& s = loop.scene();
+  GameObject* go = s.CreateObject("w");
+  Waiter* w = go->AddComponent<Waiter>();
+  w->StartRoutine(w->Loop());
+  EXPECT_EQ(w->ticks, 1);  // runs at once up to its first wait
+  // Started between frames counts as started in the coming frame, so it first resumes one frame later.
+  loop.RunFrames(3);
+  EXPECT_EQ(w->ticks, 3);
+  go->SetActive(false);
+  loop.RunFrames(3);
+  EXPECT_EQ(w->ticks, 3);
+  go->SetActive(true);
+  w->StartRoutine(w->Loop());
+  s.Destroy(go);
+  loop.RunFrames(3);  // the routine's frame is gone with the component; nothing may touch it
+  EXPECT_EQ(s.routines().Count(), 0u);
+}
+
+TEST(FrameLoop, RunUntilStopsWhenThePredicateHoldsOrTimesOut) {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  EXPECT_TRUE(loop.RunUntil([&] { return loop.scene().time().frameCount >= 10; }, 5.0f));
+  EXPECT_EQ(loop.scene().time().frameCount, 10);
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, 1.0f));
+  EXPECT_EQ(loop.scene().time().frameCount, 70);
+  EXPECT_NEAR(loop.scene().time().unscaledTime, 70.0 / 60.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace db
