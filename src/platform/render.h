@@ -20,14 +20,15 @@
 //                 u <= "_DrawUVDistance", nothing beyond; the cut is exact inside a quad, not per vertex.
 //                 "_MainTex", when set, shapes the ink (its alpha × "_Color").
 //   Mask          a colour area's shape while it is being coloured: draws "_MainTex" like UnlitTexture and
-//                 also limits every renderer of a higher sortingOrder that shares its object's parent
-//                 tree (the live scribbles, two orders up) to the mask mesh's triangles. Drawing the
-//                 scribbles into an area-mapped target and drawing the area mesh with it works everywhere.
+//                 clips the renderers on its object's child objects (the hint pattern and the live
+//                 scribbles, drawn one and two orders up) to its mesh's triangles. Drawing those children
+//                 into an area-mapped target and drawing the area mesh with it works on every renderer.
 //   Draw          the bake into a paint texture: mesh positions are picture coordinates; the box given by
 //                 "_CenterSize" (centre x, centre y, size x, size y) maps onto the whole target; painted
 //                 with "_MainTex" (the brush, its alpha as coverage; none = solid) in "_Color", alpha-blended.
 //   Pattern       a hint texture "_MainTex" tiled by "_MainTex_ST" over UV0, × "_Color", with its alpha × "_Alpha".
 //   VertexColour  the mesh's vertex colours × "_Color", no texture.
+// A SpriteRenderer always shows its sprite; its material, of whatever kind, only adds "_Color".
 #pragma once
 
 #include <cstdint>

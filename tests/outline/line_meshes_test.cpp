@@ -147,6 +147,7 @@ TEST(DotLineGenerator, DotsSitAtEveryStepAlongThePathAndNoneAtTheStart) {
       // The dot after the corner is 3 along the next segment (carried along the path), not 4 from (4,0).
       {"CornerBetweenDots", {{0, 0}, {5, 0}, {5, 10}}, 3, 4.0f, {{4, 0}, {5, 3}, {5, 7}}},
       {"StepCrossesSeveralSegments", {{0, 0}, {1, 0}, {1, 1}, {1, 5}}, 1, 3.0f, {{1, 2}}},
+      {"StepCrossesAShortSegment", {{0, 0}, {1, 0}, {1, 0.5f}, {5, 0.5f}}, 1, 2.0f, {{1.5f, 0.5f}}},
       {"PathShorterThanCountSteps", {{0, 0}, {10, 0}}, 5, 3.0f, {{3, 0}, {6, 0}, {9, 0}, {10, 0}}},
   };
   for (const Case& c : cases) {
