@@ -147,17 +147,20 @@ std::vector<P> CheckPolygon(const PictureSpline& s, const std::string& path, con
   }
   if (s.points.size() < 2) return {};
   std::vector<P> poly = AreaPolygon(s);
-  double area2 = SignedArea2(poly);
-  if (poly.size() < 3 || std::fabs(area2) < 1e-6) {
-    faults.push_back({file, path, "the colour polygon encloses no area"});
+  // A crossing polygon has no orientation of its own, so that is the one fault to report for it.
+  if (auto hit = SelfIntersection(poly)) {
+    faults.push_back({file, path,
+                      "the colour polygon crosses itself near " +
+                          Format(Vec2(static_cast<float>(hit->x), static_cast<float>(hit->y)))});
     return poly;
   }
-  if (area2 > 0)
+  double area2 = SignedArea2(poly);
+  if (poly.size() < 3 || std::fabs(area2) < 1e-6)
+    faults.push_back({file, path, "the colour polygon encloses no area"});
+  else if (area2 > 0)
     faults.push_back({file, path,
                       "the colour polygon runs counter-clockwise (y up); it must run clockwise or it triangulates "
                       "to nothing"});
-  if (auto hit = SelfIntersection(poly))
-    faults.push_back({file, path, "the colour polygon crosses itself near " + Format(Vec2(float(hit->x), float(hit->y)))});
   return poly;
 }
 

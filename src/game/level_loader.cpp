@@ -43,9 +43,17 @@ class Reader {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool ok = false;
       for (std::string_view k : known) ok = ok || it.key() == k;
-      if (!ok) Fault(Key(path, it.key()), "unknown field");
+      if (!ok) Fault(Key(path, it.key()), Misplaced(it.key()));
     }
     return true;
+  }
+
+  // Known names in the wrong place get a hint; anything else is simply unknown.
+  static std::string Misplaced(std::string_view key) {
+    if (key == "ColorAreaPoints" || key == "GalleryAreaExtension") return std::string(key) + " is only read on colour splines";
+    if (key == "OutlineConfig") return "OutlineConfig is only read on outline and colour splines";
+    if (key == "children") return "only colour splines have child polygons";
+    return "unknown field";
   }
 
   const json* Field(const json& o, std::string_view key) {

@@ -61,28 +61,32 @@ Vec3 ToF(D3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), stati
 void AppendCurvedInterior(const Cubic& c, const SplineSampling& s, std::vector<Vec3>& out) {
   const double maxStep = std::max(1e-3, static_cast<double>(s.maxStep));
   const double maxTurn = std::max(0.1, static_cast<double>(s.maxTurnDegrees)) * 3.14159265358979323846 / 180.0;
-  const int k = std::clamp(static_cast<int>(std::ceil(c.ControlPolygonLength() / (maxStep * 0.25))), 32, 8192);
+  const int k = std::clamp(static_cast<int>(std::ceil(c.ControlPolygonLength() / (maxStep * 0.25))), 64, 8192);
 
   std::vector<D3> table(static_cast<std::size_t>(k) + 1);
   for (int i = 0; i <= k; ++i) table[static_cast<std::size_t>(i)] = c.At(static_cast<double>(i) / k);
 
+  // Turning at each inner table point, shared out half and half to the two chords that meet there, so
+  // that the first and last chords of the segment carry their share as well.
+  std::vector<D3> chords(static_cast<std::size_t>(k));
+  for (int i = 0; i < k; ++i)
+    chords[static_cast<std::size_t>(i)] = Sub(table[static_cast<std::size_t>(i) + 1], table[static_cast<std::size_t>(i)]);
+  std::vector<double> turnAt(static_cast<std::size_t>(k) + 1, 0.0);
+  for (int i = 1; i < k; ++i) {
+    const D3& a = chords[static_cast<std::size_t>(i) - 1];
+    const D3& b = chords[static_cast<std::size_t>(i)];
+    double la = Len(a), lb = Len(b);
+    if (la > 1e-12 && lb > 1e-12) turnAt[static_cast<std::size_t>(i)] = std::acos(std::clamp(Dot(a, b) / (la * lb), -1.0, 1.0));
+  }
+  turnAt[0] = turnAt[1];
+  turnAt[static_cast<std::size_t>(k)] = turnAt[static_cast<std::size_t>(k) - 1];
+
   // measure[i]: accumulated length and turning up to table point i.
   std::vector<double> measure(static_cast<std::size_t>(k) + 1, 0.0);
-  D3 prevChord{};
-  bool havePrev = false;
   for (int i = 1; i <= k; ++i) {
-    D3 chord = Sub(table[static_cast<std::size_t>(i)], table[static_cast<std::size_t>(i) - 1]);
-    double len = Len(chord);
-    double turn = 0.0;
-    if (len > 1e-12) {
-      if (havePrev) {
-        double cosA = Dot(prevChord, chord) / (Len(prevChord) * len);
-        turn = std::acos(std::clamp(cosA, -1.0, 1.0));
-      }
-      prevChord = chord;
-      havePrev = true;
-    }
-    measure[static_cast<std::size_t>(i)] = measure[static_cast<std::size_t>(i) - 1] + len / maxStep + turn / maxTurn;
+    std::size_t u = static_cast<std::size_t>(i);
+    double turn = 0.5 * (turnAt[u - 1] + turnAt[u]);
+    measure[u] = measure[u - 1] + Len(chords[u - 1]) / maxStep + turn / maxTurn;
   }
 
   const double total = measure.back();
