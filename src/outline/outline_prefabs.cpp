@@ -2,8 +2,10 @@
 
 #include "outline/dot_line_generator.h"
 #include "outline/line_mark.h"
+#include "outline/master_outline.h"
 #include "outline/pencil_controller.h"
 #include "outline/sub_outline.h"
+#include "platform/assets.h"
 
 namespace db {
 
@@ -92,7 +94,37 @@ GameObject* BuildPencil(Scene& scene, GameObject* parent, const PencilSkinAssets
 
 }  // namespace
 
+OutlineAssets OutlineAssetsFromStore(const std::vector<std::string>& skinNames, MaterialPtr guideMaterial,
+                                     AudioMixerGroup* effectGroup) {
+  OutlineAssets a;
+  a.inkMaterial = std::make_shared<Material>(ShaderKind::InkLine, "Ink");
+  a.inkMaterial->SetMainColor({0.1f, 0.1f, 0.1f, 1.0f});
+  if (!guideMaterial) {
+    guideMaterial = std::make_shared<Material>(ShaderKind::UnlitTexture, "GuideDots");
+    guideMaterial->SetMainColor({0.6f, 0.6f, 0.6f, 1.0f});
+    if (SpritePtr dot = Assets::GetSprite("guide_dot")) guideMaterial->SetMainTexture(dot->texture);
+  }
+  a.guideMaterial = std::move(guideMaterial);
+  a.strokeDotSprite = Assets::GetSprite("ink_dot");
+  a.startMarkSprite = Assets::GetSprite("mark_start");
+  a.startMarkInnerSprite = Assets::GetSprite("mark_start_inner");
+  a.endMarkSprite = Assets::GetSprite("mark_end");
+  a.endMarkInnerSprite = Assets::GetSprite("mark_end_inner");
+  SpritePtr tip = Assets::GetSprite("pencil_tip");
+  for (const std::string& name : skinNames) a.pencilSkins.push_back({Assets::GetSprite("pencil_skin_" + name), tip});
+  a.lineSound = Assets::GetSound("pencil_line");
+  a.colorSound = Assets::GetSound("colour_scribble");
+  a.effectGroup = effectGroup;
+  return a;
+}
+
 void RegisterOutlinePrefabs(Scene& scene, const OutlineAssets& assets) {
+  scene.RegisterPrefab({kMasterOutlinePrefab, [](Scene& s, GameObject* parent) {
+                          GameObject* root = s.CreateObject(kMasterOutlinePrefab, parent);
+                          auto* outline = root->AddComponent<MasterOutline>();
+                          if (const Prefab* stroke = s.FindPrefab(kSubOutlinePrefab)) outline->subOutlineTemplate = *stroke;
+                          return root;
+                        }});
   scene.RegisterPrefab({kSubOutlinePrefab, [assets](Scene& s, GameObject* parent) {
                           return BuildSubOutline(s, parent, assets);
                         }});

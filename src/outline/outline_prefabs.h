@@ -13,6 +13,7 @@
 namespace db {
 
 // Template names.
+inline constexpr const char* kMasterOutlinePrefab = "MasterOutline";  // an outline, its stroke template set
 inline constexpr const char* kSubOutlinePrefab = "SubOutline";
 inline constexpr const char* kStartLineMarkPrefab = "StartLineMark";
 inline constexpr const char* kEndLineMarkPrefab = "EndLineMark";
@@ -52,6 +53,14 @@ struct OutlineAssets {
   // Swells a little, then shrinks away.
   static AnimationCurve DefaultHideScaleCurve();
 };
+
+// The game's art and sounds from the asset store (sprites "ink_dot", "guide_dot", "mark_start",
+// "mark_start_inner", "mark_end", "mark_end_inner", "pencil_tip" and one "pencil_skin_<name>" per entry
+// of `skinNames`; sounds "pencil_line" and "colour_scribble"), with a near-black ink material. Without
+// `guideMaterial` a grey guide material showing "guide_dot" is made; pass the scene's shared dot material
+// when the game fades it.
+OutlineAssets OutlineAssetsFromStore(const std::vector<std::string>& skinNames, MaterialPtr guideMaterial = nullptr,
+                                     AudioMixerGroup* effectGroup = nullptr);
 
 // Registers every template above with `scene`. Missing art leaves the renderer without a sprite (or on
 // its kind's default material); the objects and components are built all the same.
