@@ -42,8 +42,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (base == times_.end() || base->second <= 0.0) continue;
       double t = times_.at(name);
       if (units_.at(name) != units_.at(base->first)) continue;
-      std::printf("  %-32s %12.1f %s vs %12.1f %s  ratio %.2f\n", name.c_str(), t, units_.at(name).c_str(), base->second,
-                  units_.at(base->first).c_str(), t / base->second);
+      const char* unit = units_.at(name).c_str();
+      std::printf("  %-32s %12.1f %s vs %12.1f %s  ratio %.2f\n", name.c_str(), t, unit, base->second, unit,
+                  t / base->second);
     }
   }
 
