@@ -1,0 +1,13 @@
+#include "services/rate_popup.h"
+
+#include "platform/log.h"
+
+namespace db {
+
+void RatePopup::Show(float delayed) {
+  ++showCount;
+  lastDelay = delayed;
+  Log::Info("Rate popup: shown");
+}
+
+}  // namespace db
