@@ -17,6 +17,15 @@ D3 Sub(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double Dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Len(D3 a) { return std::sqrt(Dot(a, a)); }
 D3 Cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// The angle between two directions in radians from the distance x between their unit vectors:
+// 2 asin(x / 2) = x + x^3 / 24 + ..., within 3 % up to a right angle. It only weighs how many samples a
+// bend gets, so that is plenty, and it keeps trigonometry out of the sampler.
+double Angle(D3 a, D3 b) {
+  double la = Len(a), lb = Len(b);
+  if (la < 1e-12 || lb < 1e-12) return 0.0;
+  double x = Len(Sub({a.x / la, a.y / la, a.z / la}, {b.x / lb, b.y / lb, b.z / lb}));
+  return x + x * x * x / 24.0;
+}
 
 // The four Bezier points of the segment from a to b.
 struct Cubic {
@@ -51,6 +60,10 @@ struct Cubic {
   }
 
   double ControlPolygonLength() const { return Len(Sub(p1, p0)) + Len(Sub(p2, p1)) + Len(Sub(p3, p2)); }
+  double ControlPolygonTurn() const {
+    D3 a = Sub(p1, p0), b = Sub(p2, p1), c = Sub(p3, p2);
+    return Angle(a, b) + Angle(b, c);
+  }
 };
 
 Vec3 ToF(D3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
@@ -61,33 +74,43 @@ Vec3 ToF(D3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), stati
 void AppendCurvedInterior(const Cubic& c, const SplineSampling& s, std::vector<Vec3>& out) {
   const double maxStep = std::max(1e-3, static_cast<double>(s.maxStep));
   const double maxTurn = std::max(0.1, static_cast<double>(s.maxTurnDegrees)) * 3.14159265358979323846 / 180.0;
-  const int k = std::clamp(static_cast<int>(std::ceil(c.ControlPolygonLength() / (maxStep * 0.25))), 64, 8192);
+  // The measuring table: about one point per output gap, judged by the control polygon,
+  // whose length and turning bound the curve's.
+  const int k = std::clamp(static_cast<int>(std::ceil(c.ControlPolygonLength() / maxStep +
+                                                      c.ControlPolygonTurn() / maxTurn)),
+                           16, 8192);
 
-  std::vector<D3> table(static_cast<std::size_t>(k) + 1);
-  for (int i = 0; i <= k; ++i) table[static_cast<std::size_t>(i)] = c.At(static_cast<double>(i) / k);
-
-  // Turning at each inner table point, shared out half and half to the two chords that meet there, so
-  // that the first and last chords of the segment carry their share as well.
-  std::vector<D3> chords(static_cast<std::size_t>(k));
-  for (int i = 0; i < k; ++i)
-    chords[static_cast<std::size_t>(i)] = Sub(table[static_cast<std::size_t>(i) + 1], table[static_cast<std::size_t>(i)]);
-  std::vector<double> turnAt(static_cast<std::size_t>(k) + 1, 0.0);
-  for (int i = 1; i < k; ++i) {
-    const D3& a = chords[static_cast<std::size_t>(i) - 1];
-    const D3& b = chords[static_cast<std::size_t>(i)];
-    double la = Len(a), lb = Len(b);
-    if (la > 1e-12 && lb > 1e-12) turnAt[static_cast<std::size_t>(i)] = std::acos(std::clamp(Dot(a, b) / (la * lb), -1.0, 1.0));
+  // One pass over the table: chord lengths and unit directions, the turn at each inner table point from
+  // the gap between neighbouring directions (see Angle), shared half and half by the two chords that meet
+  // there, so the first and last chords of the segment carry their share too. measure[i] accumulates
+  // length in steps and turning in turn limits up to table point i.
+  thread_local std::vector<double> measure, chordMeasure, turnAt;
+  measure.assign(static_cast<std::size_t>(k) + 1, 0.0);
+  chordMeasure.assign(static_cast<std::size_t>(k), 0.0);
+  turnAt.assign(static_cast<std::size_t>(k) + 1, 0.0);
+  D3 prev = c.p0, prevDir{};
+  bool havePrevDir = false;
+  for (int i = 1; i <= k; ++i) {
+    const std::size_t u = static_cast<std::size_t>(i);
+    D3 p = i == k ? c.p3 : c.At(static_cast<double>(i) / k);
+    D3 chord = Sub(p, prev);
+    double len = Len(chord);
+    chordMeasure[u - 1] = len / maxStep;
+    if (len > 1e-12) {
+      D3 dir{chord.x / len, chord.y / len, chord.z / len};
+      if (havePrevDir) {
+        double x = Len(Sub(dir, prevDir));
+        turnAt[u - 1] = (x + x * x * x / 24.0) / maxTurn;
+      }
+      prevDir = dir;
+      havePrevDir = true;
+    }
+    prev = p;
   }
   turnAt[0] = turnAt[1];
   turnAt[static_cast<std::size_t>(k)] = turnAt[static_cast<std::size_t>(k) - 1];
-
-  // measure[i]: accumulated length and turning up to table point i.
-  std::vector<double> measure(static_cast<std::size_t>(k) + 1, 0.0);
-  for (int i = 1; i <= k; ++i) {
-    std::size_t u = static_cast<std::size_t>(i);
-    double turn = 0.5 * (turnAt[u - 1] + turnAt[u]);
-    measure[u] = measure[u - 1] + Len(chords[u - 1]) / maxStep + turn / maxTurn;
-  }
+  for (std::size_t u = 1; u <= static_cast<std::size_t>(k); ++u)
+    measure[u] = measure[u - 1] + chordMeasure[u - 1] + 0.5 * (turnAt[u - 1] + turnAt[u]);
 
   const double total = measure.back();
   const int pieces = std::max(1, static_cast<int>(std::ceil(total - 1e-9)));
