@@ -1,0 +1,12 @@
+#include "profile/audio_utility.h"
+
+#include "platform/audio.h"
+#include "profile/audio_master.h"
+
+namespace db {
+
+void AudioUtility::SetAudioGroup(AudioSource& source, AudioGroup group) {
+  source.outputAudioMixerGroup = AudioMaster::GetInstance().GetAudioMixerGroup(group);
+}
+
+}  // namespace db

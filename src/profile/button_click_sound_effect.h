@@ -1,0 +1,19 @@
+// Gives a UI button its click sound: every pointer click on the element plays `clip` through the
+// current OneShotUIAudioHandler.
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace db {
+
+class ButtonClickSoundEffect : public Component, public IPointerClickHandler {
+ public:
+  // Set in the scene.
+  AudioClipPtr clip;
+
+  void OnPointerClick(const PointerEventData& e) override;
+};
+
+}  // namespace db
