@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kItems = 1000;
+
 class Idle : public db::Component {
  public:
   void Update() override { benchmark::DoNotOptimize(++ticks); }
@@ -16,25 +18,25 @@ void BM_EmptyFrame(benchmark::State& state) {
   db::FrameLoop loop;
   for (auto _ : state) loop.Step();
 }
-BENCHMARK(BM_EmptyFrame);
+BENCHMARK(BM_EmptyFrame)->Name("frame_empty/loop");
 
 void BM_FrameWithIdleComponents(benchmark::State& state) {
   db::FrameLoop loop;
-  for (int i = 0; i < state.range(0); ++i) loop.scene().CreateObject("idle")->AddComponent<Idle>();
+  for (int i = 0; i < kItems; ++i) loop.scene().CreateObject("idle")->AddComponent<Idle>();
   loop.Step();
   for (auto _ : state) loop.Step();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_FrameWithIdleComponents)->Arg(1000);
+BENCHMARK(BM_FrameWithIdleComponents)->Name("frame_1000_components/loop");
 
 // The floor: a plain loop touching the same number of counters.
 void BM_BareLoop(benchmark::State& state) {
-  std::vector<int> counters(static_cast<std::size_t>(state.range(0)));
+  std::vector<int> counters(kItems);
   for (auto _ : state) {
     for (int& c : counters) benchmark::DoNotOptimize(++c);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * kItems);
 }
-BENCHMARK(BM_BareLoop)->Arg(1000);
+BENCHMARK(BM_BareLoop)->Name("frame_1000_components/baseline");
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device.h"
+#include "platform/log.h"
 #include "platform/routines.h"
 #include "platform/tween.h"
 
@@ -254,7 +256,13 @@ void Component::CancelAllInvokes() { scene().routines().CancelInvokes(this); }
 
 // ---- Scene ----
 
-Scene::Scene() : routines_(std::make_unique<RoutineScheduler>()), tweens_(std::make_unique<TweenManager>()) {}
+Scene::Scene() : routines_(std::make_unique<RoutineScheduler>()), tweens_(std::make_unique<TweenManager>()) {
+  // Shakes draw from the game's one seeded source, so a run replays exactly; failures of routines and
+  // tweens go to the engine log like every other diagnostic.
+  tweens_->SetRandomSource([] { return Random::Value(); });
+  tweens_->SetErrorSink([](const std::string& m) { Log::Error(m); });
+  routines_->SetErrorSink([](const std::string& m) { Log::Error(m); });
+}
 
 Scene::~Scene() {
   // Tear down the objects first: their OnDestroy may still stop routines or kill tweens.
