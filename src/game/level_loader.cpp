@@ -418,6 +418,8 @@ std::optional<json> ParseJson(std::string_view text, const std::string& file, st
     auto at = what.find("parse error ");
     std::string detail = at == std::string::npos ? what : what.substr(at + 12);
     faults.push_back({file, "$", "invalid JSON " + detail});
+  } catch (const std::exception& e) {
+    faults.push_back({file, "$", std::string("invalid JSON: ") + e.what()});
   }
   return std::nullopt;
 }

@@ -66,6 +66,9 @@ struct Cubic {
   }
 };
 
+// A bound on the samples of one segment, reached only by coordinates far beyond any picture.
+constexpr int kMaxPiecesPerSegment = 1 << 16;
+
 Vec3 ToF(D3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 
 // Appends the interior samples of a curved segment. Samples are spread evenly over a measure that adds
@@ -76,9 +79,9 @@ void AppendCurvedInterior(const Cubic& c, const SplineSampling& s, std::vector<V
   const double maxTurn = std::max(0.1, static_cast<double>(s.maxTurnDegrees)) * 3.14159265358979323846 / 180.0;
   // The measuring table: about one point per output gap, judged by the control polygon,
   // whose length and turning bound the curve's.
-  const int k = std::clamp(static_cast<int>(std::ceil(c.ControlPolygonLength() / maxStep +
-                                                      c.ControlPolygonTurn() / maxTurn)),
-                           16, 8192);
+  // Clamped as a double: absurd coordinates must not overflow the count.
+  const int k = static_cast<int>(
+      std::clamp(std::ceil(c.ControlPolygonLength() / maxStep + c.ControlPolygonTurn() / maxTurn), 16.0, 8192.0));
 
   // One pass over the table: chord lengths and unit directions, the turn at each inner table point from
   // the gap between neighbouring directions (see Angle), shared half and half by the two chords that meet
@@ -113,7 +116,7 @@ void AppendCurvedInterior(const Cubic& c, const SplineSampling& s, std::vector<V
     measure[u] = measure[u - 1] + chordMeasure[u - 1] + 0.5 * (turnAt[u - 1] + turnAt[u]);
 
   const double total = measure.back();
-  const int pieces = std::max(1, static_cast<int>(std::ceil(total - 1e-9)));
+  const int pieces = static_cast<int>(std::clamp(std::ceil(total - 1e-9), 1.0, static_cast<double>(kMaxPiecesPerSegment)));
   std::size_t at = 0;
   for (int j = 1; j < pieces; ++j) {
     double target = total * j / pieces;

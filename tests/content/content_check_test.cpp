@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "content_helpers.h"
+#include "platform/spline.h"
 
 namespace db {
 namespace {
@@ -225,6 +227,48 @@ TEST(CheckContentCommand, AMissingPathIsAUsageError) {
   EXPECT_EQ(ContentCheck::Run(Fixture("no_such_folder"), out, err), 2);
   EXPECT_TRUE(out.str().empty());
   EXPECT_FALSE(err.str().empty());
+}
+
+}  // namespace
+}  // namespace db
+
+namespace db {
+namespace {
+
+// Whatever a file holds, reading and checking it reports faults and never throws: cut a valid picture
+// off at every byte, and feed it values far outside any picture.
+TEST(ContentCheck, MangledFilesGiveFaultsNotFailures) {
+  std::ifstream in(testing::Fixture("two_squares.json"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  for (std::size_t cut = 0; cut <= text.rfind('}'); cut += 3) {
+    std::vector<ContentFault> faults;
+    std::optional<Picture> p;
+    ASSERT_NO_THROW(p = LevelLoader::ParsePicture(text.substr(0, cut), "cut.json", "cut", faults)) << cut;
+    EXPECT_FALSE(p.has_value());
+    EXPECT_FALSE(faults.empty());
+  }
+  const std::string huge = R"({"colorSplines": [{"closed": true, "points": [
+      {"position": [-3e38, 3e38]}, {"position": [3e38, 3e38]}, {"position": [0, -3e38]}],
+      "ColorAreaPoints": {"order": 99999999999, "startPoint": [0, 0], "points": [[1e300, 0]]}}]})";
+  std::vector<ContentFault> faults;
+  std::optional<Picture> p;
+  ASSERT_NO_THROW(p = LevelLoader::ParsePicture(huge, "huge.json", "huge", faults));
+  std::vector<std::string> paths;
+  for (const ContentFault& f : faults) paths.push_back(f.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"$.colorSplines[0].ColorAreaPoints.order",
+                                             "$.colorSplines[0].ColorAreaPoints.points[0][0]"}));
+}
+
+TEST(SplineSampling, FarOutCoordinatesStayBounded) {
+  SplinePoint a, b;
+  a.position = {-3e38f, 0, 0};
+  a.tangentOut = {0, 3e38f, 0};
+  b.position = {3e38f, 0, 0};
+  std::vector<SplineSample> s = SampleSplinePoints(std::vector<SplinePoint>{a, b}, false);
+  EXPECT_LE(s.size(), (1u << 16) + 1);
+  EXPECT_EQ(s.back().position, b.position);
 }
 
 }  // namespace
