@@ -1,0 +1,414 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_text_cache.h"
+#include "platform/sdl/sdl_texture_cache.h"
+#include "platform/ui.h"
+
+namespace db::sdl {
+
+namespace {
+
+bool g_backendAlive = false;
+
+// Checks at start-up that an image really decodes, so a broken file stops the game there.
+class SdlImageDecoder final : public ImageDecoder {
+ public:
+  bool Probe(const std::filesystem::path& path, std::string& error) override {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    SDL_Surface* s = nullptr;
+    if (ext == ".svg") {
+      std::ifstream in(path, std::ios::binary);
+      std::ostringstream ss;
+      if (in) ss << in.rdbuf();
+      std::string bytes = ss.str();
+      if (bytes.empty()) {
+        error = "empty or unreadable file";
+        return false;
+      }
+      s = TextureCache::RasteriseSvg(bytes, 32, 32, error);
+    } else {
+      s = IMG_Load(path.string().c_str());
+      if (!s) error = IMG_GetError();
+    }
+    if (!s) return false;
+    bool ok = s->w > 0 && s->h > 0;
+    SDL_FreeSurface(s);
+    if (!ok) error = "the image has no pixels";
+    return ok;
+  }
+};
+
+}  // namespace
+
+Capture::Pixel Capture::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+struct SdlBackend::Impl {
+  std::unique_ptr<TextureCache> textures;
+  std::unique_ptr<TextCache> texts;
+  std::unique_ptr<SdlRenderer> renderer;
+  SdlAudio audio;
+  bool audioOpen = false;
+  bool audioSubsystem = false;
+  SdlImageDecoder decoder;
+  std::map<SDL_FingerID, int> fingers;
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const BackendOptions& options, std::string& error) {
+  if (g_backendAlive) {
+    error = "an SDL backend is already running";
+    return nullptr;
+  }
+  std::unique_ptr<SdlBackend> b(new SdlBackend());
+  if (!b->Init(options, error)) return nullptr;
+  return b;
+}
+
+bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
+  options_ = options;
+  if (options.width <= 0 || options.height <= 0) {
+    error = "the target size must be positive, not " + std::to_string(options.width) + "x" + std::to_string(options.height);
+    return false;
+  }
+  impl_ = std::make_unique<Impl>();
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
+  if (!options.headless) flags |= SDL_INIT_VIDEO;
+  if (SDL_Init(flags) != 0) {
+    error = std::string(options.headless ? "cannot start SDL: " : "cannot open a display: ") + SDL_GetError();
+    return false;
+  }
+  g_backendAlive = true;
+  if (TTF_Init() != 0) {
+    error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    return false;
+  }
+
+  if (options.headless) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+      error = std::string("cannot create the offscreen renderer: ") + SDL_GetError();
+      return false;
+    }
+    Screen::SetRefreshRate(60);
+  } else {
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+      error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+      Screen::SetRefreshRate(mode.refresh_rate);
+    SDL_StopTextInput();
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) Device::SetGraphicsDeviceName(info.name);
+
+  impl_->textures = std::make_unique<TextureCache>(renderer_);
+  impl_->texts = std::make_unique<TextCache>(renderer_, options.regularFont, options.boldFont);
+  if (!impl_->texts->Open(error)) return false;
+  impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
+
+  if (options.audio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      impl_->audioSubsystem = true;
+      std::string why;
+      impl_->audioOpen = impl_->audio.Open(why);
+      if (!impl_->audioOpen) Log::Warning("audio unavailable, playing silently: " + why);
+    } else {
+      Log::Warning(std::string("audio unavailable, playing silently: ") + SDL_GetError());
+    }
+  }
+
+  UpdateSize();
+  RenderDevice::SetCurrent(impl_->renderer.get());
+  if (impl_->audioOpen) AudioBackend::SetCurrent(&impl_->audio);
+  Assets::SetImageDecoder(&impl_->decoder);
+  return true;
+}
+
+SdlBackend::~SdlBackend() {
+  if (impl_) {
+    if (&RenderDevice::Current() == impl_->renderer.get()) RenderDevice::SetCurrent(nullptr);
+    if (&AudioBackend::Current() == &impl_->audio) AudioBackend::SetCurrent(nullptr);
+    Assets::SetImageDecoder(nullptr);
+    impl_->renderer.reset();
+    impl_->texts.reset();
+    impl_->textures.reset();
+    impl_->audio.Close();
+    if (impl_->audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (textInputOn_) SDL_StopTextInput();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (g_backendAlive) {
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_Quit();
+    g_backendAlive = false;
+  }
+}
+
+SdlRenderer& SdlBackend::renderer() { return *impl_->renderer; }
+
+bool SdlBackend::audioOpen() const { return impl_ && impl_->audioOpen; }
+
+void SdlBackend::UpdateSize() {
+  int w = 0, h = 0;
+  if (surface_) {
+    w = surface_->w;
+    h = surface_->h;
+  } else if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  }
+  if (w > 0 && h > 0) {
+    pixelWidth_ = w;
+    pixelHeight_ = h;
+    Screen::SetResolution(w, h);
+  }
+}
+
+bool SdlBackend::SetOffscreenSize(int width, int height, std::string& error) {
+  if (!surface_) {
+    error = "only the offscreen target can be resized by the game";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "the target size must be positive";
+    return false;
+  }
+  // A software renderer draws into one surface for life: make both anew, keeping the caches.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  // The renderer's textures belong to it, so they go with it.
+  if (&RenderDevice::Current() == impl_->renderer.get()) RenderDevice::SetCurrent(nullptr);
+  impl_->renderer.reset();
+  impl_->texts.reset();
+  impl_->textures.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+  surface_ = s;
+  renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  impl_->textures = std::make_unique<TextureCache>(renderer_);
+  impl_->texts = std::make_unique<TextCache>(renderer_, options_.regularFont, options_.boldFont);
+  if (!impl_->texts->Open(error)) return false;
+  impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
+  RenderDevice::SetCurrent(impl_->renderer.get());
+  UpdateSize();
+  return true;
+}
+
+void SdlBackend::Install(FrameLoop& loop) {
+  loop.onInput = [this]() {
+    PumpEvents();
+    Input::ProcessFrame();
+  };
+  loop.onRender = [this, &loop]() {
+    if (!renderEnabled) return;
+    Render(loop.scene());
+    if (!pendingScreenshot_.empty()) {
+      std::string path;
+      path.swap(pendingScreenshot_);
+      screenshotError_.clear();
+      SaveScreenshot(path, screenshotError_);
+    }
+    Present();
+  };
+}
+
+void SdlBackend::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (paused) {
+    Input::QueueCancelAll();
+    mouseDown_ = false;
+    impl_->fingers.clear();
+  }
+  if (onAppEvent) onAppEvent(paused ? AppEvent::Pause : AppEvent::Resume);
+}
+
+bool SdlBackend::PumpEvents() {
+  int winW = 0, winH = 0;
+  if (window_) SDL_GetWindowSize(window_, &winW, &winH);
+  auto mouseToScreen = [&](int x, int y) -> Vec2 {
+    float sx = winW > 0 ? static_cast<float>(pixelWidth_) / static_cast<float>(winW) : 1.0f;
+    float sy = winH > 0 ? static_cast<float>(pixelHeight_) / static_cast<float>(winH) : 1.0f;
+    return {static_cast<float>(x) * sx, static_cast<float>(pixelHeight_) - static_cast<float>(y) * sy};
+  };
+  auto fingerToScreen = [&](float x, float y) -> Vec2 {
+    return {x * static_cast<float>(pixelWidth_), (1.0f - y) * static_cast<float>(pixelHeight_)};
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (!quitRequested_) {
+          quitRequested_ = true;
+          if (onAppEvent) onAppEvent(AppEvent::Quit);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateSize();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            SetPaused(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+            SetPaused(false);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+          mouseDown_ = true;
+          Input::QueueFingerDown(Input::kMouseFingerId, mouseToScreen(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+          Input::QueueFingerMove(Input::kMouseFingerId, mouseToScreen(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+          mouseDown_ = false;
+          Input::QueueFingerUp(Input::kMouseFingerId, mouseToScreen(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_FINGERDOWN: {
+        int id = Input::LowestFreeFingerId();
+        impl_->fingers[e.tfinger.fingerId] = id;
+        Input::QueueFingerDown(id, fingerToScreen(e.tfinger.x, e.tfinger.y));
+        break;
+      }
+      case SDL_FINGERMOTION: {
+        auto it = impl_->fingers.find(e.tfinger.fingerId);
+        if (it != impl_->fingers.end()) Input::QueueFingerMove(it->second, fingerToScreen(e.tfinger.x, e.tfinger.y));
+        break;
+      }
+      case SDL_FINGERUP: {
+        auto it = impl_->fingers.find(e.tfinger.fingerId);
+        if (it != impl_->fingers.end()) {
+          Input::QueueFingerUp(it->second, fingerToScreen(e.tfinger.x, e.tfinger.y));
+          impl_->fingers.erase(it);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        EventSystem::DispatchText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) EventSystem::DispatchKey(EventSystem::Key::Backspace);
+        else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+          EventSystem::DispatchKey(EventSystem::Key::Enter);
+        else if (e.key.keysym.sym == SDLK_ESCAPE)
+          EventSystem::DispatchKey(EventSystem::Key::Escape);
+        break;
+      default:
+        break;
+    }
+  }
+  if (window_) {
+    bool want = InputField::focused() != nullptr;
+    if (want != textInputOn_) {
+      if (want) SDL_StartTextInput();
+      else SDL_StopTextInput();
+      textInputOn_ = want;
+    }
+  }
+  return !quitRequested_;
+}
+
+void SdlBackend::Render(const Scene& scene) {
+  UpdateSize();
+  impl_->renderer->RenderFrame(scene, pixelWidth_, pixelHeight_);
+}
+
+void SdlBackend::Present() {
+  if (window_) SDL_RenderPresent(renderer_);
+}
+
+Capture SdlBackend::ReadPixels() {
+  Capture c;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  c.width = pixelWidth_;
+  c.height = pixelHeight_;
+  c.rgba.assign(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, c.rgba.data(), c.width * 4) != 0) {
+    Log::Warning(std::string("cannot read pixels back: ") + SDL_GetError());
+    c.rgba.assign(c.rgba.size(), 0);
+  }
+  SDL_SetRenderTarget(renderer_, previous);
+  return c;
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string& error) {
+  Capture c = ReadPixels();
+  if (c.width <= 0 || c.height <= 0) {
+    error = "nothing has been drawn yet";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(c.rgba.data(), c.width, c.height, 32, c.width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  int rc = IMG_SavePNG(s, pngPath.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    error = "cannot write " + pngPath + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace db::sdl

@@ -1,0 +1,124 @@
+// The SDL2 backend the app runs on: a resizable, high-DPI aware window, or an offscreen surface drawn by
+// SDL's software renderer for headless runs and tests; the renderer, texts, audio (SDL2_mixer, the dummy
+// driver when headless), SVG decoding and input. Creating it installs it as the game's RenderDevice,
+// AudioBackend and image decoder; destroying it takes them back.
+//
+// Typical use:
+//   auto backend = SdlBackend::Create(options, error);   // error is one printable line
+//   backend->Install(frameLoop);                          // input before Update, render + present last
+//   Assets::LoadAll(AssetPaths::Defaults(), error);       // after Create, so sounds decode through SDL
+//   while (!backend->quitRequested()) frameLoop.Frame(dt);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/frame_loop.h"
+#include "platform/scene.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace db::sdl {
+
+class SdlRenderer;
+
+struct BackendOptions {
+  bool headless = false;  // offscreen surface and the dummy audio driver
+  int width = 540;        // window size in screen points, or the offscreen surface in pixels
+  int height = 960;
+  std::string title = "Doodlebloom";
+  bool audio = true;      // false: no audio device; sounds go to the silent recorder
+  bool vsync = false;
+  std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+enum class AppEvent { Pause, Resume, Quit };
+
+// Pixels read back from the target: rows top to bottom, 4 bytes per pixel in R, G, B, A order.
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+  };
+  // (x, y) with y from the top, as in an image; out of range reads as all zero.
+  Pixel At(int x, int y) const;
+  // The same with y from the bottom, as screen positions in the game.
+  Pixel AtScreen(int x, int yUp) const { return At(x, height - 1 - yUp); }
+};
+
+class SdlBackend {
+ public:
+  // Only one backend exists at a time. nullptr with `error` set (one line) when SDL, the window, the
+  // renderer or the fonts cannot be set up; audio that cannot open is logged and replaced by silence.
+  static std::unique_ptr<SdlBackend> Create(const BackendOptions& options, std::string& error);
+  ~SdlBackend();
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Plugs into the frame loop: onInput pumps SDL events and applies the input queue; onRender draws
+  // the loop's scene and presents it (unless rendering is switched off).
+  void Install(FrameLoop& loop);
+
+  // Reads SDL events: fingers and the left mouse button (finger 0) go to the input queue, typing to the
+  // focused text field, window events to onAppEvent. Returns false once quitting was asked for.
+  bool PumpEvents();
+  // Draws `scene` into the target and, for a window, keeps the frame for Present.
+  void Render(const Scene& scene);
+  void Present();
+
+  // Pixels of the last rendered frame. For a window, valid between Render and Present.
+  Capture ReadPixels();
+  bool SaveScreenshot(const std::string& pngPath, std::string& error);
+  // Asks the installed render hook to save the next frame before it is presented.
+  void RequestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
+  const std::string& lastScreenshotError() const { return screenshotError_; }
+
+  // The target's size in pixels (the window's drawable size on high-DPI screens).
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  // Resizes the offscreen surface (a window is resized by the user).
+  bool SetOffscreenSize(int width, int height, std::string& error);
+
+  bool headless() const { return options_.headless; }
+  bool audioOpen() const;
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+  // Whether onRender draws (false for --render none); input still runs.
+  bool renderEnabled = true;
+
+  std::function<void(AppEvent)> onAppEvent;
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  SdlRenderer& renderer();
+
+ private:
+  SdlBackend() = default;
+  bool Init(const BackendOptions& options, std::string& error);
+  void UpdateSize();
+  void SetPaused(bool paused);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  BackendOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
+  bool quitRequested_ = false;
+  bool paused_ = false;
+  bool mouseDown_ = false;
+  bool textInputOn_ = false;
+  std::string pendingScreenshot_;
+  std::string screenshotError_;
+};
+
+}  // namespace db::sdl

@@ -1,0 +1,37 @@
+// Draws the UI canvas over the picture: images (simple, sliced, filled horizontally, vertically or
+// radially), texts and UI particles, in the order the canvas lists them.
+#pragma once
+
+#include <vector>
+
+#include "platform/sdl/sdl_geometry.h"
+#include "platform/ui.h"
+
+struct SDL_Renderer;
+
+namespace db::sdl {
+
+class TextureCache;
+class TextCache;
+class SdlRenderer;
+
+class CanvasPainter {
+ public:
+  CanvasPainter(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts, SdlRenderer& world);
+
+  // Draws every UI item of `scene` into the renderer's current target of `width` × `height` pixels.
+  // Returns how many items were drawn.
+  int Paint(const Scene& scene, int width, int height);
+
+ private:
+  void AddImage(const UiDrawItem& item, const Matrix2D& toPixels, Batch& out);
+  void AddText(const UiDrawItem& item, const Matrix2D& toPixels, Batch& out);
+
+  SDL_Renderer* renderer_;
+  TextureCache& textures_;
+  TextCache& texts_;
+  SdlRenderer& world_;
+  std::vector<Batch> batches_;
+};
+
+}  // namespace db::sdl

@@ -1,0 +1,84 @@
+// Triangle batches for SDL_RenderGeometry, with the polygon clipping that the materials need: cutting a
+// ribbon exactly at a texture coordinate (the ink), splitting triangles at whole texture repeats (tiled
+// patterns, since SDL samples only inside a texture) and clipping to rectangles.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/types.h"
+
+namespace db::sdl {
+
+// A vertex in target pixels (y down, as SDL), colour, texture coordinates with v up (the game's
+// convention; flipped when added to a batch) and a free coordinate that clipping can use.
+struct Vtx {
+  float x = 0.0f, y = 0.0f;
+  Rgba c;
+  float u = 0.0f, v = 0.0f;
+  float k = 0.0f;
+};
+
+inline Vtx LerpVtx(const Vtx& p, const Vtx& q, float t) {
+  Vtx o;
+  o.x = p.x + (q.x - p.x) * t;
+  o.y = p.y + (q.y - p.y) * t;
+  o.c = Rgba::Lerp(p.c, q.c, t);
+  o.u = p.u + (q.u - p.u) * t;
+  o.v = p.v + (q.v - p.v) * t;
+  o.k = p.k + (q.k - p.k) * t;
+  return o;
+}
+
+// Keeps the part of the convex polygon `in` (n vertices) where f(vertex) >= 0; f must be linear in the
+// vertex's attributes so the cut is exact. `out` needs room for n + 1 vertices. Returns the new count.
+template <class F>
+int ClipPolygon(const Vtx* in, int n, Vtx* out, F&& f) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vtx& a = in[i];
+    const Vtx& b = in[(i + 1) % n];
+    float fa = f(a), fb = f(b);
+    if (fa >= 0.0f) out[m++] = a;
+    if ((fa >= 0.0f) != (fb >= 0.0f)) out[m++] = LerpVtx(a, b, fa / (fa - fb));
+  }
+  return m;
+}
+
+SDL_Color ToSdlColor(Rgba c);
+inline Rgba MulColor(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+class Batch {
+ public:
+  SDL_Texture* texture = nullptr;
+
+  void Clear() {
+    vertices_.clear();
+    indices_.clear();
+  }
+  bool empty() const { return indices_.empty(); }
+  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+
+  // A convex polygon as a fan. Texture coordinates are flipped to SDL's top-down convention here.
+  void AddPolygon(const Vtx* v, int n);
+  // Splits each triangle at whole repeats of (u, v) and adds the pieces with coordinates brought into
+  // 0..1, so a tiled texture draws right on renderers that only sample inside the texture.
+  void AddTiledPolygon(const Vtx* v, int n);
+
+  // Draws the batch into the renderer's current target.
+  bool Draw(SDL_Renderer* renderer) const;
+  // The batch's vertices bounds in pixels (min x, min y, max x, max y); false when empty.
+  bool Bounds(Vec4& out) const;
+
+ private:
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+// Pixels per texture unit of a mesh drawn through `toPixels`, from its bounding boxes (for choosing the
+// size an image is rasterised at).
+Vec2 TexelDensity(const Mesh& mesh, const Matrix2D& toPixels, Vec4 st);
+
+}  // namespace db::sdl

@@ -1,0 +1,470 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/effects.h"
+#include "platform/scene.h"
+#include "platform/sdl/sdl_canvas_painter.h"
+#include "platform/sdl/sdl_text_cache.h"
+#include "platform/sdl/sdl_texture_cache.h"
+#include "platform/ui.h"
+
+namespace db::sdl {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+float ScaleX(const Matrix2D& m) { return std::hypot(m.a, m.b); }
+float ScaleY(const Matrix2D& m) { return std::hypot(m.c, m.d); }
+
+bool IsUnder(const GameObject* obj, const GameObject* ancestor) {
+  for (const GameObject* o = obj; o; o = o->transform().parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+Batch& BatchFor(std::vector<Batch>& out, SDL_Texture* texture) {
+  if (out.empty() || out.back().texture != texture) {
+    out.emplace_back();
+    out.back().texture = texture;
+  }
+  return out.back();
+}
+
+// World to target pixels (y down) for an orthographic camera, taken from three projected points.
+Matrix2D Projection(const Camera* cam, int width, int height) {
+  Matrix2D m;
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  if (!cam) {
+    // No camera: world units are pixels around the centre, y up.
+    m.a = 1.0f;
+    m.d = -1.0f;
+    m.tx = w * 0.5f;
+    m.ty = h * 0.5f;
+    return m;
+  }
+  float aspect = h > 0.0f ? w / h : 1.0f;
+  Vec2 o = cam->WorldToViewportPoint({0.0f, 0.0f}, aspect);
+  Vec2 ex = cam->WorldToViewportPoint({1.0f, 0.0f}, aspect) - o;
+  Vec2 ey = cam->WorldToViewportPoint({0.0f, 1.0f}, aspect) - o;
+  m.a = ex.x * w;
+  m.b = -ex.y * h;
+  m.c = ey.x * w;
+  m.d = -ey.y * h;
+  m.tx = o.x * w;
+  m.ty = (1.0f - o.y) * h;
+  return m;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts)
+    : renderer_(renderer),
+      textures_(textures),
+      texts_(texts),
+      canvas_(std::make_unique<CanvasPainter>(renderer, textures, texts, *this)),
+      idMainTex_(Shader::PropertyToID("_MainTex")),
+      idColor_(Shader::PropertyToID("_Color")),
+      idST_(Shader::PropertyToID("_MainTex_ST")),
+      idAlpha_(Shader::PropertyToID("_Alpha")),
+      idDrawUV_(Shader::PropertyToID("_DrawUVDistance")),
+      idCenterSize_(Shader::PropertyToID("_CenterSize")) {}
+
+SdlRenderer::~SdlRenderer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// RenderDevice
+
+void SdlRenderer::SetRenderTarget(RenderTexture* target) { active_ = target; }
+
+void SdlRenderer::ClearRenderTarget(bool /*clearDepth*/, bool clearColour, Rgba colour) {
+  if (!clearColour) return;  // no depth buffer: nothing else to clear
+  SDL_Texture* target = active_ ? textures_.Target(*active_) : layer_;
+  if (!target) return;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_Color c = ToSdlColor(colour);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, previous);
+}
+
+void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*pass*/, const Matrix2D& transform) {
+  SDL_Texture* target = active_ ? textures_.Target(*active_) : layer_;
+  if (!target) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+  Matrix2D view;
+  ShaderKind kind = material.kind();
+  if (kind == ShaderKind::Draw) {
+    Vec4 cs = material.GetVector(idCenterSize_);
+    if (cs.z == 0.0f || cs.w == 0.0f) return;
+    view.a = static_cast<float>(w) / cs.z;
+    view.d = -static_cast<float>(h) / cs.w;
+    view.tx = (0.5f - cs.x / cs.z) * static_cast<float>(w);
+    view.ty = (0.5f + cs.y / cs.w) * static_cast<float>(h);
+  } else if (active_) {
+    view.d = -1.0f;
+    view.ty = static_cast<float>(h);
+  } else {
+    view = worldToPixels_;
+  }
+  std::vector<Batch> batches;
+  AddMesh(mesh, view * transform, &material, nullptr, kind, batches);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, target);
+  FlushBatches(batches);
+  SDL_SetRenderTarget(renderer_, previous);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame
+
+bool SdlRenderer::EnsureLayer(int width, int height) {
+  if (layer_ && width == width_ && height == height_) return true;
+  if (layer_) SDL_DestroyTexture(layer_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  layer_ = scratch_ = nullptr;
+  width_ = width;
+  height_ = height;
+  layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  layerFresh_ = true;
+  return layer_ != nullptr;
+}
+
+bool SdlRenderer::EnsureScratch() {
+  if (scratch_) return true;
+  scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+  if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+  return scratch_ != nullptr;
+}
+
+void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
+  stats_ = {};
+  if (width <= 0 || height <= 0) return;
+  Screen::SetResolution(width, height);
+  inFrame_ = true;
+  if (EnsureLayer(width, height)) {
+    SDL_SetRenderTarget(renderer_, layer_);
+    const Camera* cam = Camera::Main(scene);
+    Rgba bg = cam ? cam->backgroundColor : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
+    if (!cam || cam->clearFlags == CameraClearFlags::SolidColor || layerFresh_) {
+      SDL_Color c = ToSdlColor(bg);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderClear(renderer_);
+    }
+    layerFresh_ = false;
+    worldToPixels_ = Projection(cam, width, height);
+    masks_.clear();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (Renderer* r : SortedRenderers(scene)) {
+      if (IsUnderCanvas(*r->gameObject())) continue;
+      DrawRenderer(*r);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+  } else {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  stats_.uiItems = canvas_->Paint(scene, width, height);
+  textures_.EndFrame();
+  texts_.EndFrame();
+  // Forget line meshes of renderers that were not drawn this frame.
+  for (auto it = lineMeshes_.begin(); it != lineMeshes_.end();) {
+    if (!it->second.used) {
+      it = lineMeshes_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+  inFrame_ = false;
+}
+
+void SdlRenderer::FlushBatches(std::vector<Batch>& batches) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const Batch& b : batches) {
+    b.Draw(renderer_);
+    stats_.triangles += b.triangleCount();
+  }
+}
+
+const SdlRenderer::Mask* SdlRenderer::MaskFor(const Renderer& r) const {
+  for (auto it = masks_.rbegin(); it != masks_.rend(); ++it)
+    if (r.sortingOrder > it->sortingOrder && IsUnder(r.gameObject(), it->owner)) return &*it;
+  return nullptr;
+}
+
+void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba clearTint) {
+  if (mask.bounds.w <= 0 || mask.bounds.h <= 0) return;  // the mask covers nothing on screen
+  if (!EnsureScratch()) {
+    FlushBatches(batches);
+    return;
+  }
+  SDL_Texture* layerTarget = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, scratch_);
+  // Cleared to the draw's own colour at zero alpha, so blending the draw in keeps its colour exact at
+  // soft edges and the composite below needs no premultiplied blending (which not every renderer has).
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_Color c = ToSdlColor(clearTint);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 0);
+  SDL_RenderFillRect(renderer_, &mask.bounds);
+  FlushBatches(batches);
+  SDL_SetRenderTarget(renderer_, layerTarget);
+  Batch composite;
+  composite.texture = scratch_;
+  float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  for (std::size_t i = 0; i + 2 < mask.triangles.size(); i += 3) {
+    Vtx t[3] = {mask.triangles[i], mask.triangles[i + 1], mask.triangles[i + 2]};
+    for (Vtx& v : t) {
+      v.c = {1.0f, 1.0f, 1.0f, 1.0f};
+      v.u = v.x / w;
+      v.v = 1.0f - v.y / h;
+    }
+    composite.AddPolygon(t, 3);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  composite.Draw(renderer_);
+  ++stats_.masked;
+}
+
+void SdlRenderer::DrawRenderer(const Renderer& r) {
+  batches_.clear();
+  const Material* mat = r.sharedMaterial().get();
+  const PropertySheet* block = r.propertyBlock().empty() ? nullptr : &r.propertyBlock();
+  Rgba tint = mat ? mat->GetColor(idColor_) : Rgba{};
+  const Transform& tr = r.gameObject()->transform();
+
+  if (auto* sr = dynamic_cast<const SpriteRenderer*>(&r)) {
+    AddSprite(*sr, worldToPixels_ * Matrix2D::LocalToWorld(tr), batches_);
+    tint = MulColor(tint, sr->color);
+  } else if (auto* lr = dynamic_cast<const LineRenderer*>(&r)) {
+    LineMesh& slot = lineMeshes_[lr];
+    bool same = slot.creation == lr->creationSequence() && slot.version == lr->version() &&
+                slot.startWidth == lr->startWidth && slot.endWidth == lr->endWidth && slot.loop == lr->loop &&
+                slot.startColor == lr->startColor && slot.endColor == lr->endColor && slot.creation != 0;
+    if (!same) {
+      lr->BakeMesh(slot.mesh);
+      slot.creation = lr->creationSequence();
+      slot.version = lr->version();
+      slot.startWidth = lr->startWidth;
+      slot.endWidth = lr->endWidth;
+      slot.loop = lr->loop;
+      slot.startColor = lr->startColor;
+      slot.endColor = lr->endColor;
+    }
+    slot.used = true;
+    Matrix2D toPixels = lr->useWorldSpace ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
+    AddMesh(slot.mesh, toPixels, mat, block, mat ? mat->kind() : ShaderKind::UnlitTexture, batches_);
+  } else if (auto* mr = dynamic_cast<const MeshRenderer*>(&r)) {
+    MeshFilter* mf = mr->meshFilter();
+    if (!mf || !mf->mesh || !mf->mesh->IndicesInRange()) return;
+    Matrix2D toPixels = worldToPixels_ * Matrix2D::LocalToWorld(tr);
+    ShaderKind kind = mat ? mat->kind() : ShaderKind::UnlitTexture;
+    AddMesh(*mf->mesh, toPixels, mat, block, kind, batches_);
+    if (kind == ShaderKind::Mask) {
+      Mask m;
+      m.owner = r.gameObject();
+      m.sortingOrder = r.sortingOrder;
+      const auto& vs = mf->mesh->vertices();
+      Vec4 b = EmptyBounds();
+      for (std::uint32_t i : mf->mesh->triangles()) {
+        Vtx v;
+        Vec2 p = toPixels.Apply(vs[i].xy());
+        v.x = p.x;
+        v.y = p.y;
+        m.triangles.push_back(v);
+        GrowBounds(b, p);
+      }
+      if (!m.triangles.empty()) {
+        int x0 = std::clamp(static_cast<int>(std::floor(b.x)), 0, width_);
+        int y0 = std::clamp(static_cast<int>(std::floor(b.y)), 0, height_);
+        int x1 = std::clamp(static_cast<int>(std::ceil(b.z)) + 1, 0, width_);
+        int y1 = std::clamp(static_cast<int>(std::ceil(b.w)) + 1, 0, height_);
+        m.bounds = {x0, y0, x1 - x0, y1 - y0};
+      }
+      // Drawn first, unmasked; then it limits what comes after it.
+      FlushBatches(batches_);
+      batches_.clear();
+      masks_.push_back(std::move(m));
+      ++stats_.renderers;
+      return;
+    }
+  } else if (auto* ps = dynamic_cast<const ParticleSystem*>(&r)) {
+    AddParticles(*ps, worldToPixels_, tint, batches_);
+  } else {
+    return;
+  }
+  ++stats_.renderers;
+  if (batches_.empty()) return;
+  if (const Mask* m = MaskFor(r)) DrawMasked(*m, batches_, tint);
+  else FlushBatches(batches_);
+}
+
+SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit) {
+  if (!tex) return nullptr;
+  return textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y);
+}
+
+void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Material* material,
+                          const PropertySheet* block, ShaderKind kind, std::vector<Batch>& out) {
+  const auto& vs = mesh.vertices();
+  const auto& tris = mesh.triangles();
+  if (vs.empty() || tris.size() < 3 || !mesh.IndicesInRange()) return;
+  const auto& uvs = mesh.uv();
+  const auto& cols = mesh.colors();
+  bool hasUv = uvs.size() == vs.size();
+  bool hasCols = cols.size() == vs.size();
+
+  Rgba color = material ? material->GetColor(idColor_) : Rgba{};
+  std::shared_ptr<Texture> tex;
+  if (block) tex = block->GetTexture(idMainTex_);
+  if (!tex && material) tex = material->GetTexture(idMainTex_);
+  if (kind == ShaderKind::VertexColour) tex.reset();
+  Vec4 st{1.0f, 1.0f, 0.0f, 0.0f};
+  if (material && material->HasProperty(idST_)) st = material->GetVector(idST_, st);
+  float cut = std::numeric_limits<float>::infinity();
+  if (kind == ShaderKind::InkLine && material) cut = material->GetFloat(idDrawUV_, 0.0f);
+  if (kind == ShaderKind::Pattern) color.a *= material ? material->GetFloat(idAlpha_, 0.0f) : 1.0f;
+  if (color.a <= 0.0f) return;
+  if (cut <= 0.0f) return;
+
+  SDL_Texture* sdlTex = nullptr;
+  if (tex && hasUv) {
+    sdlTex = TextureFor(tex, TexelDensity(mesh, toPixels, st));
+    if (!sdlTex) return;  // an image that cannot be drawn shows nothing (logged by the cache)
+  }
+  bool tiled = sdlTex && !(st.x == 1.0f && st.y == 1.0f && st.z == 0.0f && st.w == 0.0f);
+  Batch& batch = BatchFor(out, sdlTex);
+  bool cutting = std::isfinite(cut);
+  Vtx tri[3], clipped[4];
+  for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+    for (int k = 0; k < 3; ++k) {
+      std::uint32_t i = tris[t + k];
+      Vtx& v = tri[k];
+      Vec2 p = toPixels.Apply(vs[i].xy());
+      v.x = p.x;
+      v.y = p.y;
+      v.c = hasCols ? MulColor(color, cols[i]) : color;
+      Vec2 uv = hasUv ? uvs[i] : Vec2{};
+      v.k = uv.x;
+      v.u = uv.x * st.x + st.z;
+      v.v = uv.y * st.y + st.w;
+    }
+    const Vtx* poly = tri;
+    int n = 3;
+    if (cutting) {
+      n = ClipPolygon(tri, 3, clipped, [cut](const Vtx& v) { return cut - v.k; });
+      poly = clipped;
+      if (n < 3) continue;
+    }
+    if (tiled) batch.AddTiledPolygon(poly, n);
+    else batch.AddPolygon(poly, n);
+  }
+}
+
+void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, std::vector<Batch>& out) {
+  const Sprite* sprite = sr.sprite.get();
+  if (!sprite) return;
+  Rgba color = MulColor(sr.color, sr.sharedMaterial() ? sr.sharedMaterial()->GetColor(idColor_) : Rgba{});
+  if (color.a <= 0.0f) return;
+  Vec4 lb = sprite->localBounds();
+  const Texture* tex = sprite->texture.get();
+  float tw = tex ? static_cast<float>(std::max(1, tex->width())) : 1.0f;
+  float th = tex ? static_cast<float>(std::max(1, tex->height())) : 1.0f;
+  float u0 = sprite->rect.x / tw, u1 = (sprite->rect.x + sprite->rect.z) / tw;
+  float v0 = sprite->rect.y / th, v1 = (sprite->rect.y + sprite->rect.w) / th;
+  if (sr.flipX) std::swap(u0, u1);
+  if (sr.flipY) std::swap(v0, v1);
+  SDL_Texture* sdlTex = nullptr;
+  if (sprite->texture) {
+    float quadW = (lb.z - lb.x) * ScaleX(toPixels), quadH = (lb.w - lb.y) * ScaleY(toPixels);
+    float du = std::max(std::fabs(u1 - u0), 1e-4f), dv = std::max(std::fabs(v1 - v0), 1e-4f);
+    sdlTex = TextureFor(sprite->texture, {quadW / du, quadH / dv});
+    if (!sdlTex) return;
+  }
+  Vtx q[4];
+  Vec2 corners[4] = {{lb.x, lb.y}, {lb.z, lb.y}, {lb.z, lb.w}, {lb.x, lb.w}};
+  float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+  for (int i = 0; i < 4; ++i) {
+    Vec2 p = toPixels.Apply(corners[i]);
+    q[i].x = p.x;
+    q[i].y = p.y;
+    q[i].c = color;
+    q[i].u = us[i];
+    q[i].v = vs[i];
+  }
+  BatchFor(out, sdlTex).AddPolygon(q, 4);
+}
+
+void SdlRenderer::AddParticles(const ParticleSystem& ps, const Matrix2D& rootToPixels, Rgba tint, std::vector<Batch>& out) {
+  const auto& particles = ps.particles();
+  if (particles.empty()) return;
+  Matrix2D toPixels = rootToPixels * ps.ParticleToRoot();
+  float pixelScale = std::max(ScaleX(toPixels), ScaleY(toPixels));
+  std::size_t spriteCount = std::max<std::size_t>(1, ps.sprites.size());
+  // The largest size each sprite is drawn at this frame sets its rasterisation.
+  std::vector<float> maxSize(spriteCount, 0.0f);
+  for (const auto& p : particles) {
+    std::size_t s = static_cast<std::size_t>(p.spriteIndex) % spriteCount;
+    maxSize[s] = std::max(maxSize[s], ps.SizeAt(p) * pixelScale);
+  }
+  for (std::size_t s = 0; s < spriteCount; ++s) {
+    if (maxSize[s] <= 0.0f) continue;
+    const Sprite* sprite = s < ps.sprites.size() ? ps.sprites[s].get() : nullptr;
+    SDL_Texture* sdlTex = nullptr;
+    float aspect = 1.0f;
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (sprite && sprite->texture) {
+      float tw = static_cast<float>(std::max(1, sprite->texture->width()));
+      float th = static_cast<float>(std::max(1, sprite->texture->height()));
+      u0 = sprite->rect.x / tw;
+      u1 = (sprite->rect.x + sprite->rect.z) / tw;
+      v0 = sprite->rect.y / th;
+      v1 = (sprite->rect.y + sprite->rect.w) / th;
+      aspect = sprite->rect.w > 0.0f ? sprite->rect.z / sprite->rect.w : 1.0f;
+      float longSide = std::max(sprite->rect.z, sprite->rect.w);
+      float texScale = maxSize[s] / std::max(longSide, 1.0f);
+      sdlTex = TextureFor(sprite->texture, {tw * texScale, th * texScale});
+      if (!sdlTex) continue;
+    }
+    Batch& batch = BatchFor(out, sdlTex);
+    for (const auto& p : particles) {
+      if (static_cast<std::size_t>(p.spriteIndex) % spriteCount != s) continue;
+      float size = ps.SizeAt(p);
+      float hw = size * 0.5f, hh = size * 0.5f;
+      if (aspect >= 1.0f) hh /= aspect;
+      else hw *= aspect;
+      float a = p.rotation * kDegToRad, cs = std::cos(a), sn = std::sin(a);
+      Rgba c = MulColor(tint, {p.color.r, p.color.g, p.color.b, ps.AlphaAt(p)});
+      if (c.a <= 0.0f) continue;
+      Vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+      float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      Vtx q[4];
+      for (int i = 0; i < 4; ++i) {
+        Vec2 r{local[i].x * cs - local[i].y * sn + p.position.x, local[i].x * sn + local[i].y * cs + p.position.y};
+        Vec2 px = toPixels.Apply(r);
+        q[i].x = px.x;
+        q[i].y = px.y;
+        q[i].c = c;
+        q[i].u = us[i];
+        q[i].v = vs[i];
+      }
+      batch.AddPolygon(q, 4);
+    }
+  }
+}
+
+}  // namespace db::sdl

@@ -1,0 +1,222 @@
+#include "platform/sdl/sdl_texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace db::sdl {
+
+namespace {
+
+constexpr int kMaxRasterSide = 4096;
+constexpr int kMaxRastersPerImage = 6;
+constexpr std::uint64_t kUnusedFrames = 180;
+
+bool EndsWithSvg(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".svg";
+}
+
+}  // namespace
+
+struct TextureCache::Entry {
+  struct Raster {
+    int width = 0;
+    int height = 0;
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastUsed = 0;
+  };
+
+  std::shared_ptr<bool> alive;  // the owning cache's token
+  std::uint64_t textureId = 0;
+  bool isSvg = false;
+  bool loaded = false;
+  bool failed = false;
+  std::string bytes;  // SVG source
+  int nativeWidth = 0;
+  int nativeHeight = 0;
+  std::vector<Raster> rasters;  // image rasterisations; one entry (the target) for render textures
+  SDL_Texture* target = nullptr;
+
+  void DestroyAll() {
+    if (alive && *alive) {
+      for (Raster& r : rasters)
+        if (r.texture) SDL_DestroyTexture(r.texture);
+      if (target) SDL_DestroyTexture(target);
+    }
+    rasters.clear();
+    target = nullptr;
+  }
+  ~Entry() { DestroyAll(); }
+};
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : alive_(std::make_shared<bool>(true)), renderer_(renderer) {}
+
+TextureCache::~TextureCache() {
+  for (auto& w : entries_)
+    if (auto e = w.lock()) e->DestroyAll();
+  *alive_ = false;
+}
+
+TextureCache::Entry* TextureCache::EntryFor(Texture& texture) {
+  auto* existing = static_cast<Entry*>(texture.backendData.get());
+  if (existing && existing->alive == alive_ && existing->textureId == texture.id()) return existing;
+  auto e = std::make_shared<Entry>();
+  e->alive = alive_;
+  e->textureId = texture.id();
+  texture.backendData = e;
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const std::weak_ptr<Entry>& w) { return w.expired(); }),
+                 entries_.end());
+  entries_.push_back(e);
+  return e.get();
+}
+
+SDL_Surface* TextureCache::RasteriseSvg(const std::string& bytes, int width, int height, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+  SDL_RWclose(rw);
+  if (!s) error = IMG_GetError();
+  return s;
+}
+
+SDL_Texture* TextureCache::Target(RenderTexture& texture) {
+  Entry* e = EntryFor(texture);
+  int w = std::max(1, texture.width()), h = std::max(1, texture.height());
+  if (e->target) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(e->target, nullptr, nullptr, &tw, &th);
+    if (tw == w && th == h) return e->target;
+    SDL_DestroyTexture(e->target);
+    e->target = nullptr;
+  }
+  e->target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!e->target) {
+    if (!e->failed) Log::Error(std::string("cannot create a render texture: ") + SDL_GetError());
+    e->failed = true;
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(e->target, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(e->target, SDL_ScaleModeLinear);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, e->target);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, previous);
+  texture.Create();
+  return e->target;
+}
+
+SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float pixelHeight) {
+  if (texture.kind() == Texture::Kind::Render) return Target(static_cast<RenderTexture&>(texture));
+  Entry* e = EntryFor(texture);
+  if (e->failed) return nullptr;
+  if (!e->loaded) {
+    e->loaded = true;
+    e->isSvg = EndsWithSvg(texture.path);
+    if (e->isSvg) {
+      std::ifstream in(texture.path, std::ios::binary);
+      std::ostringstream ss;
+      if (in) ss << in.rdbuf();
+      e->bytes = ss.str();
+      e->nativeWidth = texture.width();
+      e->nativeHeight = texture.height();
+      if (e->bytes.empty() || e->nativeWidth <= 0 || e->nativeHeight <= 0) {
+        Log::Error("cannot read image " + texture.path);
+        e->failed = true;
+        return nullptr;
+      }
+    } else {
+      SDL_Surface* s = IMG_Load(texture.path.c_str());
+      if (!s) {
+        Log::Error("cannot read image " + texture.path + ": " + IMG_GetError());
+        e->failed = true;
+        return nullptr;
+      }
+      SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+      e->nativeWidth = s->w;
+      e->nativeHeight = s->h;
+      SDL_FreeSurface(s);
+      if (!t) {
+        e->failed = true;
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+      e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_});
+    }
+  }
+  if (!e->isSvg) {
+    e->rasters.front().lastUsed = frame_;
+    return e->rasters.front().texture;
+  }
+
+  // The scale that covers the drawn size, rounded up to an eighth of an octave.
+  float sx = pixelWidth / static_cast<float>(e->nativeWidth);
+  float sy = pixelHeight / static_cast<float>(e->nativeHeight);
+  float s = std::max({sx, sy, 1.0f / 64.0f});
+  float bucket = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
+  int w = std::clamp(static_cast<int>(std::ceil(e->nativeWidth * bucket - 1e-3f)), 1, kMaxRasterSide);
+  int h = std::clamp(static_cast<int>(std::ceil(e->nativeHeight * bucket - 1e-3f)), 1, kMaxRasterSide);
+  for (auto& r : e->rasters)
+    if (r.width == w && r.height == h) {
+      r.lastUsed = frame_;
+      return r.texture;
+    }
+  std::string error;
+  SDL_Surface* surf = RasteriseSvg(e->bytes, w, h, error);
+  if (!surf) {
+    Log::Error("cannot rasterise " + texture.path + ": " + error);
+    e->failed = true;
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
+  SDL_FreeSurface(surf);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  if (static_cast<int>(e->rasters.size()) >= kMaxRastersPerImage) {
+    auto oldest = std::min_element(e->rasters.begin(), e->rasters.end(),
+                                   [](const Entry::Raster& a, const Entry::Raster& b) { return a.lastUsed < b.lastUsed; });
+    SDL_DestroyTexture(oldest->texture);
+    e->rasters.erase(oldest);
+  }
+  e->rasters.push_back({w, h, t, frame_});
+  return t;
+}
+
+void TextureCache::EndFrame() {
+  ++frame_;
+  if (frame_ % 60 != 0) return;
+  for (auto& weak : entries_) {
+    auto e = weak.lock();
+    if (!e || !e->isSvg) continue;
+    e->rasters.erase(std::remove_if(e->rasters.begin(), e->rasters.end(),
+                                    [&](Entry::Raster& r) {
+                                      if (frame_ - r.lastUsed < kUnusedFrames) return false;
+                                      SDL_DestroyTexture(r.texture);
+                                      return true;
+                                    }),
+                     e->rasters.end());
+  }
+}
+
+std::size_t TextureCache::rasterCount() const {
+  std::size_t n = 0;
+  for (auto& weak : entries_)
+    if (auto e = weak.lock()) n += e->rasters.size();
+  return n;
+}
+
+}  // namespace db::sdl

@@ -1,0 +1,258 @@
+// The backend as a whole: the window target on a virtual display, headless audio through the dummy
+// driver, start-up asset checks through the real decoders, screenshots, input from SDL events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/ui.h"
+#include "render_fixture.h"
+
+namespace db::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts Xvfb on a free display number and stops it (by its own pid) when done.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
+    std::string exe;
+    for (const char* c : candidates)
+      if (::access(c, X_OK) == 0) exe = c;
+    if (exe.empty()) return false;
+    for (int n = 90; n < 140; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      std::string display = ":" + std::to_string(n);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(exe.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+        ::_exit(127);
+      }
+      if (pid < 0) return false;
+      // Wait for the server's socket to appear.
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+          pid_ = pid;
+          display_ = display;
+          return true;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // it gave up (display taken): try the next
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    return false;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
+  VirtualDisplay xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+  {
+    sdl::BackendOptions o;
+    o.headless = false;
+    o.audio = false;
+    std::string error;
+    auto backend = sdl::SdlBackend::Create(o, error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_NE(backend->window(), nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(backend->window(), &w, &h);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    EXPECT_TRUE(SDL_GetWindowFlags(backend->window()) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(Screen::width(), backend->pixelWidth());
+
+    Scene scene;
+    auto* cam = scene.CreateObject("cam")->AddComponent<Camera>();
+    cam->orthographicSize = 100;
+    cam->backgroundColor = {0.2f, 0.4f, 0.8f, 1};
+    GameObject* c = scene.CreateObject("Canvas");
+    c->AddComponent<Canvas>();
+    GameObject* box = CreateUIObject(scene, "box", c);
+    box->GetComponent<RectTransform>()->sizeDelta = {200, 200};
+    box->AddComponent<Image>()->color = {1, 1, 0, 1};
+
+    FrameLoop loop;
+    backend->Install(loop);
+    backend->PumpEvents();
+    backend->Render(scene);
+    sdl::Capture img = backend->ReadPixels();
+    backend->Present();
+    ASSERT_EQ(img.width, backend->pixelWidth());
+    EXPECT_TRUE(Near(img.AtScreen(10, 10), {51, 102, 204}, 2));
+    EXPECT_TRUE(Near(img.AtScreen(img.width / 2, img.height / 2), {255, 255, 0}, 2));
+    // Frames keep coming after a present.
+    for (int i = 0; i < 3; ++i) {
+      backend->Render(scene);
+      backend->Present();
+    }
+    img = backend->ReadPixels();
+    EXPECT_EQ(img.width, backend->pixelWidth());
+
+    // A click of the left mouse button arrives as finger 0 in screen pixels, y up.
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.which = 0;
+    down.button.x = 100;
+    down.button.y = 900;
+    down.button.windowID = SDL_GetWindowID(backend->window());
+    SDL_PushEvent(&down);
+    backend->PumpEvents();
+    Input::ProcessFrame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, 0);
+    float sx = static_cast<float>(backend->pixelWidth()) / 540.0f;
+    EXPECT_NEAR(t.position.x, 100 * sx, 1.0f);
+    EXPECT_NEAR(t.position.y, backend->pixelHeight() - 900 * sx, 1.0f);
+    Input::Reset();
+  }
+  if (oldDisplay.empty()) ::unsetenv("DISPLAY");
+  else ::setenv("DISPLAY", oldDisplay.c_str(), 1);
+}
+
+TEST(HeadlessAudio, SoundsDecodeAndPlayThroughTheDummyDriver) {
+  Stage stage(64, 64, /*audio=*/true);
+  ASSERT_TRUE(stage.backend->audioOpen());
+  std::string error;
+  ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
+  AudioClipPtr pop = Assets::GetSound("pop");
+  ASSERT_TRUE(pop);
+  EXPECT_NEAR(pop->length, 0.2f, 0.01f);
+  EXPECT_NEAR(Assets::GetSound("music_loop")->length, 20.0f, 0.05f);
+
+  auto* src = stage.scene.CreateObject("music")->AddComponent<AudioSource>();
+  src->clip = Assets::GetSound("music_loop");
+  src->loop = true;
+  src->outputAudioMixerGroup = AudioMixer::Main().FindGroup("Master/Music");
+  src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  src->Pause();
+  EXPECT_FALSE(src->isPlaying());
+  src->UnPause();
+  EXPECT_TRUE(src->isPlaying());
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+  Assets::Clear();
+}
+
+TEST(StartUpAssets, AMissingOrBrokenFileStopsLoadingWithOneLineNamingIt) {
+  fs::path dir = fs::temp_directory_path() / ("db_assets_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sprites");
+  fs::create_directories(dir / "sounds");
+  {
+    std::ofstream(dir / "sprites" / "good.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>";
+  }
+  Stage stage(32, 32);  // installs the SDL decoders
+  AssetPaths paths{dir / "sprites", dir / "sounds"};
+  std::string error;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> sprites;
+    std::string wantInError;
+  };
+  const Case cases[] = {
+      {"all present", [] {}, {"good"}, ""},
+      {"a required sprite is missing", [] {}, {"good", "lock"}, (dir / "sprites" / "lock.svg").string()},
+      {"an SVG that does not decode",
+       [&] { std::ofstream(dir / "sprites" / "broken.svg") << "<svg width=\"8\" height=\"8\"><path d=\"M 0 0 L"; },
+       {"good"}, "broken.svg"},
+      {"a sound that is not a WAV", [&] {
+         fs::remove(dir / "sprites" / "broken.svg");
+         std::ofstream(dir / "sounds" / "pop.wav") << "not a wave";
+       },
+       {"good"}, "pop.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    error.clear();
+    bool ok = Assets::LoadAll(paths, c.sprites, {}, error);
+    if (c.wantInError.empty()) {
+      EXPECT_TRUE(ok) << error;
+      EXPECT_TRUE(Assets::HasSprite("good"));
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(c.wantInError), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+      EXPECT_FALSE(Assets::HasSprite("good")) << "nothing is kept after a failure";
+    }
+  }
+  Assets::Clear();
+  fs::remove_all(dir);
+}
+
+TEST(Screenshot, SavesTheOffscreenFrameAsPng) {
+  Stage stage(40, 30);
+  stage.camera->backgroundColor = {1, 0, 0, 1};
+  stage.Render();
+  fs::path png = fs::temp_directory_path() / ("db_shot_" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(stage.backend->SaveScreenshot(png.string(), error)) << error;
+  std::ifstream in(png, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_FALSE(stage.backend->SaveScreenshot("/nonexistent-dir/x.png", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
+  fs::remove(png);
+}
+
+TEST(BackendLifetime, OneAtATimeAndTexturesOutliveIt) {
+  auto rt = RenderTexture::GetTemporary(64, 64);
+  {
+    Stage stage(32, 32);
+    std::string error;
+    sdl::BackendOptions o;
+    o.headless = true;
+    EXPECT_FALSE(sdl::SdlBackend::Create(o, error));
+    EXPECT_NE(error.find("already"), std::string::npos);
+    RenderDevice::Current().SetRenderTarget(rt.get());
+    RenderDevice::Current().ClearRenderTarget(false, true, {0, 1, 0, 1});
+    RenderDevice::Current().SetRenderTarget(nullptr);
+  }
+  // The pooled texture still holds a handle of the dead renderer; a new backend must not use it.
+  Stage stage;
+  RenderDevice::Current().SetRenderTarget(rt.get());
+  RenderDevice::Current().ClearRenderTarget(false, true, {0, 0, 1, 1});
+  RenderDevice::Current().SetRenderTarget(nullptr);
+  auto show = std::make_shared<Material>(ShaderKind::UnlitTexture, "show");
+  show->SetMainTexture(rt);
+  stage.AddMesh("q", Quad(-50, -50, 50, 50), show);
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(img.AtScreen(100, 100), {0, 0, 255}, 2));
+  RenderTexture::ReleaseTemporary(rt);
+}
+
+}  // namespace
+}  // namespace db::test

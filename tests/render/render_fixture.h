@@ -1,0 +1,88 @@
+// A headless stage for pixel tests: the offscreen backend, a scene with an orthographic camera on which
+// one world unit is one pixel, and helpers to build meshes and read colours back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace db::test {
+
+struct Colour {
+  int r = 0, g = 0, b = 0;
+};
+
+inline ::testing::AssertionResult Near(const sdl::Capture::Pixel& p, Colour want, int tolerance) {
+  if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance && std::abs(p.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not within "
+                                       << tolerance << " of (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+class Stage {
+ public:
+  // `width` × `height` pixels; the camera shows world x in [−width/2, width/2], y in [−height/2, height/2].
+  explicit Stage(int width = 200, int height = 200, bool audio = false) {
+    sdl::BackendOptions o;
+    o.headless = true;
+    o.width = width;
+    o.height = height;
+    o.audio = audio;
+    std::string error;
+    backend = sdl::SdlBackend::Create(o, error);
+    if (!backend) ADD_FAILURE() << error;
+    GameObject* camObj = scene.CreateObject("Main Camera");
+    camera = camObj->AddComponent<Camera>();
+    camera->orthographicSize = static_cast<float>(height) * 0.5f;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    Input::Reset();
+  }
+  ~Stage() { Input::Reset(); }
+
+  sdl::Capture Render() {
+    backend->Render(scene);
+    return backend->ReadPixels();
+  }
+
+  // A mesh renderer on a new object, drawing `mesh` with `material`.
+  MeshRenderer* AddMesh(const std::string& name, MeshPtr mesh, MaterialPtr material, int order = 0,
+                        GameObject* parent = nullptr) {
+    GameObject* o = scene.CreateObject(name, parent);
+    o->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(std::move(material));
+    r->sortingOrder = order;
+    return r;
+  }
+
+  std::unique_ptr<sdl::SdlBackend> backend;
+  Scene scene;
+  Camera* camera = nullptr;
+};
+
+// An axis-aligned quad from (x0, y0) to (x1, y1) with UVs 0..1 over it.
+inline MeshPtr Quad(float x0, float y0, float x1, float y1) {
+  auto m = std::make_shared<Mesh>("quad");
+  std::vector<Vec3> v{{x0, y0, 0}, {x0, y1, 0}, {x1, y0, 0}, {x1, y1, 0}};
+  std::vector<Vec2> uv{{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  std::vector<std::uint32_t> t{0, 1, 2, 2, 1, 3};
+  m->SetVertices(v);
+  m->SetUVs(uv);
+  m->SetTriangles(t);
+  return m;
+}
+
+inline MaterialPtr Solid(ShaderKind kind, Rgba colour) {
+  auto m = std::make_shared<Material>(kind, "test");
+  m->SetMainColor(colour);
+  return m;
+}
+
+}  // namespace db::test

@@ -1,0 +1,273 @@
+// Pixel tests of the world pass: render textures, the ink line, the mask, the pattern, clear modes.
+#include <gtest/gtest.h>
+
+#include "render_fixture.h"
+
+namespace db::test {
+namespace {
+
+constexpr Colour kBlack{0, 0, 0};
+constexpr Colour kRed{255, 0, 0};
+constexpr Colour kGreen{0, 255, 0};
+constexpr Colour kBlue{0, 0, 255};
+constexpr Colour kWhite{255, 255, 255};
+
+// The pixel under world point (x, y) on a stage whose camera maps one unit to one pixel.
+sdl::Capture::Pixel World(const sdl::Capture& c, float x, float y) {
+  return c.AtScreen(static_cast<int>(std::floor(x + c.width * 0.5f)), static_cast<int>(std::floor(y + c.height * 0.5f)));
+}
+
+// A render texture painted red with a blue lower-left quadrant, by each of the two immediate mappings.
+struct PaintCase {
+  const char* name;
+  ShaderKind kind;
+  Vec4 centreSize;  // for Draw
+  MeshPtr quad;     // the lower-left quadrant in the mapping's coordinates
+};
+
+TEST(RenderTexture, MeshShowsWhatWasPaintedIntoItTheRightWayUp) {
+  const PaintCase cases[] = {
+      {"draw material maps its centre-size box onto the target", ShaderKind::Draw, {100, 100, 64, 64},
+       Quad(68, 68, 100, 100)},
+      {"other materials use the target's pixels as units", ShaderKind::UnlitTexture, {}, Quad(0, 0, 32, 32)},
+  };
+  for (const PaintCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    auto rt = RenderTexture::GetTemporary(64, 64);
+    RenderDevice& dev = RenderDevice::Current();
+    RenderTexture* previous = dev.activeRenderTarget();
+    dev.SetRenderTarget(rt.get());
+    dev.ClearRenderTarget(false, true, {1, 0, 0, 1});
+    auto paint = Solid(c.kind, {0, 0, 1, 1});
+    paint->SetVector(Shader::PropertyToID("_CenterSize"), c.centreSize);
+    dev.DrawMeshNow(*c.quad, *paint, 0);
+    dev.SetRenderTarget(previous);
+    EXPECT_EQ(dev.activeRenderTarget(), previous);
+
+    auto show = std::make_shared<Material>(ShaderKind::UnlitTexture, "show");
+    show->SetMainTexture(rt);
+    stage.AddMesh("picture", Quad(-80, -80, 80, 80), show);
+    sdl::Capture img = stage.Render();
+    EXPECT_TRUE(Near(World(img, -40, -40), kBlue, 2));   // lower left
+    EXPECT_TRUE(Near(World(img, 40, -40), kRed, 2));     // lower right
+    EXPECT_TRUE(Near(World(img, -40, 40), kRed, 2));     // upper left
+    EXPECT_TRUE(Near(World(img, 40, 40), kRed, 2));      // upper right
+    EXPECT_TRUE(Near(World(img, 90, 90), kBlack, 0));    // outside the mesh
+    RenderTexture::ReleaseTemporary(rt);
+  }
+}
+
+TEST(RenderTexture, PropertyBlockTextureWinsOverTheSharedMaterial) {
+  Stage stage;
+  auto red = RenderTexture::GetTemporary(64, 64);
+  auto green = RenderTexture::GetTemporary(64, 64);
+  RenderDevice& dev = RenderDevice::Current();
+  dev.SetRenderTarget(red.get());
+  dev.ClearRenderTarget(false, true, {1, 0, 0, 1});
+  dev.SetRenderTarget(green.get());
+  dev.ClearRenderTarget(false, true, {0, 1, 0, 1});
+  dev.SetRenderTarget(nullptr);
+  auto shared = std::make_shared<Material>(ShaderKind::UnlitTexture, "shared");
+  shared->SetMainTexture(red);
+  stage.AddMesh("a", Quad(-80, -20, -20, 20), shared);
+  MeshRenderer* b = stage.AddMesh("b", Quad(20, -20, 80, 20), shared);
+  MaterialPropertyBlock block;
+  b->GetPropertyBlock(block);
+  block.SetTexture(Shader::PropertyToID("_MainTex"), green);
+  b->SetPropertyBlock(block);
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -50, 0), kRed, 2));
+  EXPECT_TRUE(Near(World(img, 50, 0), kGreen, 2));
+  RenderTexture::ReleaseTemporary(red);
+  RenderTexture::ReleaseTemporary(green);
+}
+
+// The ink shows up to the revealed fraction of the line's length, cut at that exact distance even in
+// the middle of a segment.
+struct InkCase {
+  const char* name;
+  std::vector<Vec3> points;
+  float reveal;
+  std::vector<Vec2> inked;
+  std::vector<Vec2> bare;
+};
+
+TEST(InkLine, RevealsExactlyUpToTheDrawDistance) {
+  const InkCase cases[] = {
+      {"30 % of a straight line", {{-80, 0, 0}, {80, 0, 0}}, 0.3f,
+       {{-78, 0}, {-50, 0}, {-33.5f, 0}, {-33.5f, 4}, {-33.5f, -4}},
+       {{-30.5f, 0}, {-30.5f, 4}, {0, 0}, {79, 0}}},
+      {"nothing at 0", {{-80, 0, 0}, {80, 0, 0}}, 0.0f, {}, {{-79, 0}, {0, 0}, {79, 0}}},
+      {"all of it at 1", {{-80, 0, 0}, {80, 0, 0}}, 1.0f, {{-79, 0}, {0, 0}, {78, 0}}, {{-85, 0}, {85, 0}}},
+      // At 120 of 160 units; the mitred corner slants the cut by up to half the width across the ribbon.
+      {"cut inside the second segment, not at a vertex", {{-80, 0, 0}, {0, 0, 0}, {0, 80, 0}}, 0.75f,
+       {{-60, 0}, {0, 10}, {0, 34.5f}},
+       {{0, 45.5f}, {0, 70}}},
+      {"a long segment over many short ones", {{-80, -60, 0}, {-79, -60, 0}, {-78, -60, 0}, {80, -60, 0}}, 0.5f,
+       {{-70, -60}, {-1.5f, -60}},
+       {{1.5f, -60}, {60, -60}}},
+  };
+  for (const InkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    GameObject* o = stage.scene.CreateObject("stroke");
+    auto* line = o->AddComponent<LineRenderer>();
+    line->startWidth = line->endWidth = 10.0f;
+    line->SetPositions(c.points);
+    auto ink = Solid(ShaderKind::InkLine, {1, 1, 1, 1});
+    ink->SetFloat(Shader::PropertyToID("_DrawUVDistance"), c.reveal);
+    line->SetSharedMaterial(ink);
+    sdl::Capture img = stage.Render();
+    for (Vec2 p : c.inked) EXPECT_TRUE(Near(World(img, p.x, p.y), kWhite, 0)) << "at " << p.x << ", " << p.y;
+    for (Vec2 p : c.bare) EXPECT_TRUE(Near(World(img, p.x, p.y), kBlack, 0)) << "at " << p.x << ", " << p.y;
+  }
+}
+
+TEST(InkLine, FollowsTheColourAndTheRevealOfItsOwnMaterial) {
+  Stage stage;
+  GameObject* o = stage.scene.CreateObject("stroke");
+  auto* line = o->AddComponent<LineRenderer>();
+  line->startWidth = line->endWidth = 8.0f;
+  std::vector<Vec3> pts{{-80, 0, 0}, {80, 0, 0}};
+  line->SetPositions(pts);
+  line->SetSharedMaterial(Solid(ShaderKind::InkLine, {1, 1, 1, 1}));
+  MaterialPtr own = line->material();  // the stroke's instance, as the outline code uses it
+  own->SetMainColor({0, 0, 1, 1});
+  own->SetFloat(Shader::PropertyToID("_DrawUVDistance"), 0.5f);
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -40, 0), kBlue, 0));
+  EXPECT_TRUE(Near(World(img, 40, 0), kBlack, 0));
+  own->SetFloat(Shader::PropertyToID("_DrawUVDistance"), 1.0f);
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 40, 0), kBlue, 0));
+}
+
+// The live scribbles of an area (a child two sorting orders above the area) only show inside the area's
+// triangles while the area has the mask material; other renderers are not limited.
+TEST(MaskMaterial, KeepsScribblesInsideTheTriangle) {
+  for (bool masked : {true, false}) {
+    SCOPED_TRACE(masked ? "mask material" : "plain material (control)");
+    Stage stage;
+    auto tri = std::make_shared<Mesh>("area");
+    std::vector<Vec3> v{{-60, -60, 0}, {0, 60, 0}, {60, -60, 0}};
+    std::vector<Vec2> uv{{0, 0}, {0.5f, 1}, {1, 0}};
+    std::vector<std::uint32_t> t{0, 1, 2};
+    tri->SetVertices(v);
+    tri->SetUVs(uv);
+    tri->SetTriangles(t);
+    MeshRenderer* area = stage.AddMesh("area", tri, Solid(masked ? ShaderKind::Mask : ShaderKind::UnlitTexture, {1, 1, 1, 1}), 0);
+    stage.AddMesh("scribbles", Quad(-80, -40, 80, 0), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}), 2, area->gameObject());
+    stage.AddMesh("elsewhere", Quad(70, 70, 90, 90), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}), 3);
+    sdl::Capture img = stage.Render();
+    EXPECT_TRUE(Near(World(img, 0, -20), kRed, 2));          // inside the triangle
+    EXPECT_TRUE(Near(World(img, 0, 30), kWhite, 2));         // area above the scribbles
+    EXPECT_TRUE(Near(World(img, 80, 80), kGreen, 0));        // not under the area: drawn as is
+    if (masked) {
+      EXPECT_TRUE(Near(World(img, -70, -20), kBlack, 0));    // outside the triangle, inside the scribble quad
+      EXPECT_TRUE(Near(World(img, 50, -5), kBlack, 0));
+    } else {
+      EXPECT_TRUE(Near(World(img, -70, -20), kRed, 0));
+    }
+  }
+}
+
+TEST(MaskMaterial, SoftScribbleEdgesKeepTheirColour) {
+  // A half-transparent scribble over a white area must come out as a blend of red and white, not darker.
+  Stage stage;
+  MeshRenderer* area = stage.AddMesh("area", Quad(-60, -60, 60, 60), Solid(ShaderKind::Mask, {1, 1, 1, 1}), 0);
+  stage.AddMesh("scribble", Quad(-40, -40, 40, 40), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 0.5f}), 2, area->gameObject());
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 0, 0), {255, 128, 128}, 3));
+}
+
+TEST(PatternMaterial, TilesByScaleAndOffsetAndFadesByAlpha) {
+  Stage stage;
+  // A tile: left half green, right half blue.
+  auto tile = RenderTexture::GetTemporary(64, 64);
+  RenderDevice& dev = RenderDevice::Current();
+  dev.SetRenderTarget(tile.get());
+  dev.ClearRenderTarget(false, true, {0, 0, 1, 1});
+  dev.DrawMeshNow(*Quad(0, 0, 32, 64), *Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}), 0);
+  dev.SetRenderTarget(nullptr);
+  auto pattern = std::make_shared<Material>(ShaderKind::Pattern, "pattern");
+  pattern->SetMainTexture(tile);
+  pattern->SetVector(Shader::PropertyToID("_MainTex_ST"), {4, 1, 0, 0});
+  pattern->SetFloat(Shader::PropertyToID("_Alpha"), 1.0f);
+  stage.AddMesh("area", Quad(-80, -40, 80, 40), pattern);
+  sdl::Capture img = stage.Render();
+  // Four repeats over 160 units: green then blue every 20 units.
+  const float xs[] = {-70, -50, -30, -10, 10, 30, 50, 70};
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(Near(World(img, xs[i], 0), i % 2 == 0 ? kGreen : kBlue, 2)) << "at x " << xs[i];
+
+  pattern->SetFloat(Shader::PropertyToID("_Alpha"), 0.5f);
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -70, 0), {0, 128, 0}, 3));
+  pattern->SetFloat(Shader::PropertyToID("_Alpha"), 0.0f);
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -70, 0), kBlack, 0));
+  RenderTexture::ReleaseTemporary(tile);
+}
+
+TEST(CameraClear, DepthOnlyKeepsThePreviousFrameSolidColourClearsIt) {
+  Stage stage;
+  MeshRenderer* box = stage.AddMesh("box", Quad(-10, -10, 10, 10), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));
+  box->transform().localPosition = {-50, 0, 0};
+  stage.camera->backgroundColor = {0, 0, 1, 1};
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -50, 0), kRed, 0));
+
+  stage.camera->clearFlags = CameraClearFlags::DepthOnly;
+  box->transform().localPosition = {50, 0, 0};
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -50, 0), kRed, 0)) << "the old frame's colour stays";
+  EXPECT_TRUE(Near(World(img, 50, 0), kRed, 0));
+  EXPECT_TRUE(Near(World(img, 0, 60), kBlue, 0));
+
+  stage.camera->clearFlags = CameraClearFlags::SolidColor;
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -50, 0), kBlue, 0));
+  EXPECT_TRUE(Near(World(img, 50, 0), kRed, 0));
+}
+
+TEST(Camera, PositionSizeAndRotationFrameTheWorld) {
+  Stage stage;
+  stage.AddMesh("marker", Quad(90, 0, 110, 20), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}));
+  stage.camera->transform().localPosition = {100, 10, -10};
+  stage.camera->orthographicSize = 50;  // twice the magnification
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(img.AtScreen(100, 100), kGreen, 0));  // centre of the view
+  EXPECT_TRUE(Near(img.AtScreen(100 + 25, 100), kBlack, 0));  // 12.5 units right: outside the 10-unit half width
+  stage.camera->transform().localEulerAngles.z = 90.0f;  // view turned: +x world now points down the screen
+  stage.scene.DestroyImmediate(stage.scene.Find("marker"));
+  stage.AddMesh("bar", Quad(100, 5, 130, 15), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));
+  img = stage.Render();
+  EXPECT_TRUE(Near(img.AtScreen(100, 60), kRed, 0));   // 20 world units to +x of the centre = 40 px down
+  EXPECT_TRUE(Near(img.AtScreen(140, 100), kBlack, 0));
+}
+
+TEST(SortingOrder, HigherOrderDrawsOverAndTiesGoByCreation) {
+  Stage stage;
+  stage.AddMesh("top", Quad(-40, -40, 40, 40), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}), 5);
+  stage.AddMesh("bottom", Quad(-60, -60, 0, 0), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}), 1);
+  stage.AddMesh("first", Quad(0, 0, 60, 60), Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1}), 5);
+  stage.AddMesh("second", Quad(10, 10, 60, 60), Solid(ShaderKind::UnlitTexture, {1, 1, 1, 1}), 5);
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -20, -20), kRed, 0));   // 5 over 1
+  EXPECT_TRUE(Near(World(img, -50, -50), kGreen, 0));
+  EXPECT_TRUE(Near(World(img, 5, 5), kBlue, 0));      // same order, created after "top"
+  EXPECT_TRUE(Near(World(img, 30, 30), kWhite, 0));   // created last
+}
+
+TEST(VertexColours, MultiplyIntoTheMaterialColour) {
+  Stage stage;
+  MeshPtr q = Quad(-50, -50, 50, 50);
+  std::vector<Rgba> cols(4, Rgba{1, 0.5f, 0, 1});
+  q->SetColors(cols);
+  stage.AddMesh("q", q, Solid(ShaderKind::VertexColour, {1, 1, 1, 1}));
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 0, 0), {255, 128, 0}, 2));
+}
+
+}  // namespace
+}  // namespace db::test
