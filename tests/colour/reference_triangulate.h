@@ -17,7 +17,7 @@ inline int PlainTriangulate(std::span<const Vec2> v, std::vector<int>& triangles
     return 0;
   }
   if (n < 3) return 0;
-  std::vector<bool> removed(static_cast<std::size_t>(n), false);
+  std::vector<unsigned char> removed(static_cast<std::size_t>(n), 0);
   int remaining = n;
   int budget = 7 * n;
   int a = 0, b = 1, c = 2;
@@ -40,7 +40,7 @@ inline int PlainTriangulate(std::span<const Vec2> v, std::vector<int>& triangles
     if (ear) {
       triangles.insert(triangles.end(), {a, b, c});
       if (remaining == 3) return tests;
-      removed[b] = true;
+      removed[b] = 1;
       --remaining;
     } else {
       a = b;

@@ -188,6 +188,26 @@ TEST(Triangulate, MatchesThePlainAlgorithmOnLargeOutlines) {
   }
 }
 
+// A sliver at the rounding level: Cross calls it clockwise, yet all three float edge tests of P come out
+// positive, so the float test counts P as inside and the first candidate is no ear. An index that
+// trusted the sign of Cross alone would skip P and cut the sliver.
+TEST(Triangulate, RoundingLevelSliverIsBlockedByAVertexTheFloatTestCallsInside) {
+  const Vec2 A{0x1.24552p+0f, 0x1.d5eccep+2f}, B{0x1.3cbb14p+4f, 0x1.9e09d8p+3f},
+      C{0x1.7203fep+6f, 0x1.160262p+5f}, P{0x1.8418c4p+4f, 0x1.c8dbaap+3f};
+  ASSERT_LT(Triangulate::Cross(A, B, C), 0.0f);
+  ASSERT_TRUE(Triangulate::TriangleContainsPoint(A, B, C, P));
+  std::vector<Vec2> v = {A, B, C, P};
+  for (Vec2 p : polygen::Round(60, 1000.0f, {50.0f, 20.0f})) v.push_back(p);
+  std::vector<int> fast, plain;
+  Triangulate::Stats stats;
+  Triangulate::Execute(v, fast, &stats);
+  reference::PlainTriangulate(v, plain);
+  ASSERT_GT(stats.indexedScans, 0);
+  EXPECT_EQ(fast, plain);
+  ASSERT_GE(fast.size(), 3u);
+  EXPECT_NE(std::vector<int>(fast.begin(), fast.begin() + 3), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(Triangulate, NonFiniteCoordinatesEndQuietlyLikeThePlainWalk) {
   auto v = polygen::Round(100);
   v[10] = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
