@@ -1,0 +1,93 @@
+#include "app/backend.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace db {
+
+namespace {
+
+class SdlAppBackend final : public Backend {
+ public:
+  explicit SdlAppBackend(std::unique_ptr<sdl::SdlBackend> b) : b_(std::move(b)) {}
+
+  void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent) override {
+    b_->onAppEvent = [&onWindowEvent](sdl::AppEvent e) {
+      onWindowEvent(e == sdl::AppEvent::Pause    ? WindowEvent::Pause
+                    : e == sdl::AppEvent::Resume ? WindowEvent::Resume
+                                                 : WindowEvent::Quit);
+    };
+    if (!b_->PumpEvents()) onWindowEvent(WindowEvent::Quit);
+    b_->onAppEvent = nullptr;
+  }
+
+  void Render(Scene& scene) override {
+    b_->Render(scene);
+    if (!b_->headless()) b_->Present();
+  }
+
+  bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
+    return b_->SaveScreenshot(pngPath, error);
+  }
+
+  int RefreshRate() const override {
+    SDL_DisplayMode mode;
+    if (b_->window() && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(b_->window()), &mode) == 0 &&
+        mode.refresh_rate > 0)
+      return mode.refresh_rate;
+    return 60;
+  }
+
+  double NowSeconds() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
+  void Sleep(double seconds) override {
+    if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
+  }
+
+ private:
+  std::unique_ptr<sdl::SdlBackend> b_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> Backend::CreateOffscreen(int width, int height, std::string& error) {
+  sdl::BackendOptions o;
+  o.headless = true;
+  o.width = width;
+  o.height = height;
+  auto b = sdl::SdlBackend::Create(o, error);
+  if (!b) return nullptr;
+  return std::make_unique<SdlAppBackend>(std::move(b));
+}
+
+std::unique_ptr<Backend> Backend::CreateWindowed(int width, int height, std::string& error, bool& noDisplay) {
+  // Ask the video subsystem alone first: failing here means there is no display at all.
+  noDisplay = false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    noDisplay = true;
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; a window there would be invisible.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    noDisplay = true;
+    error = "no display";
+    return nullptr;
+  }
+  sdl::BackendOptions o;
+  o.width = width;
+  o.height = height;
+  auto b = sdl::SdlBackend::Create(o, error);
+  if (!b) return nullptr;
+  return std::make_unique<SdlAppBackend>(std::move(b));
+}
+
+}  // namespace db

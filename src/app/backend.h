@@ -1,0 +1,38 @@
+// The app's view of the SDL backend: a window or an offscreen surface, its event pump and its drawing.
+// Kept behind this small interface so the loops in GameApp read the same for both targets.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace db {
+
+class Scene;
+
+enum class WindowEvent { Pause, Resume, Quit };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // An offscreen surface drawn by the software renderer (headless runs). Null with `error` on failure.
+  static std::unique_ptr<Backend> CreateOffscreen(int width, int height, std::string& error);
+  // A resizable, high-DPI aware window. Null with `error` on failure; `noDisplay` tells that there is
+  // no display to open it on (the caller suggests --headless).
+  static std::unique_ptr<Backend> CreateWindowed(int width, int height, std::string& error, bool& noDisplay);
+
+  // Moves platform events into the input queue; window events go to `onWindowEvent`.
+  virtual void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent) = 0;
+  // Draws the scene (world, then UI) and presents it.
+  virtual void Render(Scene& scene) = 0;
+  // Saves what the last Render drew.
+  virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
+  // Display refresh rate in Hz (60 when unknown).
+  virtual int RefreshRate() const { return 60; }
+  // Milliseconds since the backend started (the window loop's clock).
+  virtual double NowSeconds() const = 0;
+  virtual void Sleep(double seconds) = 0;
+};
+
+}  // namespace db

@@ -1,0 +1,215 @@
+#include "app/game_app.h"
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/automation.h"
+#include "app/backend.h"
+#include "app/data_dir.h"
+#include "app/play_scene.h"
+#include "app/state_dump.h"
+#include "platform/assets.h"
+#include "platform/device.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "profile/singleton_component.h"
+
+namespace db {
+
+namespace {
+
+// How long a headless run without a script lasts: long enough for the start-up animations.
+constexpr double kIdleHeadlessSeconds = 2.0;
+
+nlohmann::json AutoplaySteps(int levels, Options::Choose choose) {
+  const char* how = choose == Options::Choose::Wrong ? "wrong" : choose == Options::Choose::First ? "first" : "right";
+  nlohmann::json steps = nlohmann::json::array();
+  for (int i = 0; i < levels; ++i) {
+    steps.push_back({{"play_level", how}});
+    steps.push_back({{"tap", "buttonNext"}});
+  }
+  // Let the last "next" take effect (the next level loads) before the run ends.
+  steps.push_back({{"wait", 0.5}});
+  return steps;
+}
+
+}  // namespace
+
+GameApp::GameApp(Options options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() = default;
+
+int GameApp::Run() {
+  if (options_.headless && options_.render == Options::Render::None && !options_.screenshot.empty()) {
+    std::cerr << "doodlebloom: --screenshot needs a rendered frame; use --render last or every\n";
+    return kExitUsage;
+  }
+  std::string error;
+  if (!Prepare(error)) {
+    std::cerr << "doodlebloom: " << error << "\n";
+    return kExitUsage;
+  }
+  int code = options_.headless ? RunHeadless() : RunWindowed();
+  Shutdown();
+  return code;
+}
+
+bool GameApp::Prepare(std::string& error) {
+  std::filesystem::path dataDir = ResolveDataDir(options_.dataDir);
+  if (!PrepareDataDir(dataDir, error)) return false;
+  Log::SetFile(dataDir / "game.log");
+  try {
+    Prefs::SetShared(std::shared_ptr<Prefs>(Prefs::Open(dataDir / "prefs.sqlite3")));
+  } catch (const PrefsError& e) {
+    error = std::string("cannot open the preferences store: ") + e.what();
+    return false;
+  }
+  Random::Seed(options_.seed);
+
+  // The backend first: it decodes the SVG sprites that the asset check loads.
+  if (options_.headless) {
+    backend_ = Backend::CreateOffscreen(options_.width, options_.height, error);
+    if (!backend_) return false;
+  } else {
+    bool noDisplay = false;
+    backend_ = Backend::CreateWindowed(options_.width, options_.height, error, noDisplay);
+    if (!backend_) {
+      if (noDisplay) error = "no display to open a window on; run with --headless (see --help)";
+      return false;
+    }
+  }
+
+  std::filesystem::path content = DefaultContentDir();
+  ResourceFolders::SetFolder("Avatar", content / "avatars");
+  if (!Assets::LoadAll(AssetPaths::Defaults(), error)) return false;
+
+  loop_ = std::make_unique<FrameLoop>(1.0f / static_cast<float>(options_.fps));
+  Scene& scene = loop_->scene();
+  SingletonComponentBase::SetLoadedScene(&scene);
+  PlaySceneOptions sceneOptions;
+  sceneOptions.dev = options_.dev;
+  scene.SetBuilder([sceneOptions](Scene& s) { BuildPlayScene(s, sceneOptions); });
+  RegisterGameAutomation(scene, sceneOptions);
+  scene.Load();
+  return true;
+}
+
+void GameApp::OnAppEvent(int event) {
+  Scene& scene = loop_->scene();
+  switch (static_cast<WindowEvent>(event)) {
+    case WindowEvent::Pause:
+      if (paused_) return;
+      paused_ = true;
+      Input::QueueCancelAll();
+      scene.BroadcastPause(true);
+      break;
+    case WindowEvent::Resume:
+      if (!paused_) return;
+      paused_ = false;
+      scene.BroadcastPause(false);
+      break;
+    case WindowEvent::Quit:
+      quit_ = true;
+      break;
+  }
+}
+
+int GameApp::RunHeadless() {
+  nlohmann::json steps = nlohmann::json::array();
+  if (!options_.script.empty()) {
+    std::string error;
+    auto loaded = automation::Runner::LoadFile(options_.script, error);
+    if (!loaded) {
+      std::cerr << "doodlebloom: " << error << "\n";
+      return kExitScript;
+    }
+    steps = std::move(*loaded);
+  } else if (options_.autoplay > 0) {
+    steps = AutoplaySteps(options_.autoplay, options_.choose);
+  } else {
+    steps.push_back({{"wait", kIdleHeadlessSeconds}});
+  }
+
+  automation::Runner runner(*loop_, std::move(steps));
+  runner.onAppEvent = [this](automation::AppEvent e) {
+    OnAppEvent(static_cast<int>(e == automation::AppEvent::Pause    ? WindowEvent::Pause
+                                : e == automation::AppEvent::Resume ? WindowEvent::Resume
+                                                                    : WindowEvent::Quit));
+  };
+  Scene& scene = loop_->scene();
+  loop_->onInput = [&runner] {
+    runner.BeforeFrame();
+    Input::ProcessFrame();
+  };
+  if (options_.render == Options::Render::Every) loop_->onRender = [this, &scene] { backend_->Render(scene); };
+
+  int code = kExitOk;
+  while (!runner.finished() && !quit_) {
+    if (scene.time().unscaledTime >= options_.maxSeconds) {
+      std::ostringstream m;
+      m << "the run did not finish within " << options_.maxSeconds << " game seconds (--max-seconds)";
+      std::cerr << "doodlebloom: " << m.str() << "\n";
+      Log::Error(m.str());
+      code = kExitScript;
+      break;
+    }
+    loop_->Step();
+  }
+  if (runner.failed()) {
+    std::cerr << "doodlebloom: script " << runner.error() << "\n";
+    Log::Error("script " + runner.error());
+    code = kExitScript;
+  }
+
+  if (options_.render == Options::Render::Last) backend_->Render(scene);
+  if (!options_.screenshot.empty()) {
+    std::string error;
+    if (!backend_->SaveScreenshot(options_.screenshot, error)) {
+      std::cerr << "doodlebloom: " << error << "\n";
+      if (code == kExitOk) code = kExitFailure;
+    }
+  }
+  if (!options_.dumpState.empty()) {
+    std::string error;
+    if (!StateDump::Write(options_.dumpState, error)) {
+      std::cerr << "doodlebloom: " << error << "\n";
+      if (code == kExitOk) code = kExitFailure;
+    }
+  }
+  return code;
+}
+
+int GameApp::RunWindowed() {
+  Scene& scene = loop_->scene();
+  loop_->onInput = [this] {
+    backend_->PumpEvents([this](WindowEvent e) { OnAppEvent(static_cast<int>(e)); });
+    Input::ProcessFrame();
+  };
+  loop_->onRender = [this, &scene] { backend_->Render(scene); };
+
+  double last = backend_->NowSeconds();
+  while (!quit_) {
+    double frameStart = backend_->NowSeconds();
+    loop_->Frame(static_cast<float>(frameStart - last));
+    last = frameStart;
+    int fps = scene.time().targetFrameRate > 0 ? scene.time().targetFrameRate : backend_->RefreshRate();
+    if (paused_) fps = 10;  // minimised or in the background: keep ticking, gently
+    double spent = backend_->NowSeconds() - frameStart;
+    double budget = 1.0 / static_cast<double>(fps);
+    if (spent < budget) backend_->Sleep(budget - spent);
+  }
+  return kExitOk;
+}
+
+void GameApp::Shutdown() {
+  if (!loop_) return;
+  // Closing the game is the quit notification: the profile handler saves and flushes the store.
+  loop_->scene().BroadcastQuit();
+  loop_->onInput = nullptr;
+  loop_->onRender = nullptr;
+}
+
+}  // namespace db

@@ -1,0 +1,43 @@
+// The game process: prepares the data folder, the store, the log and the assets, builds the play scene
+// and runs it — in a window at real time, or headless with simulated time under a script.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace db {
+
+class Backend;
+class FrameLoop;
+
+// Exit codes of the binary.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitFailure = 1,    // an internal failure (e.g. the state dump could not be written)
+  kExitUsage = 2,      // bad command line, or an environment problem (no display, data folder, assets)
+  kExitScript = 3,     // a script step failed or timed out, or --max-seconds passed
+};
+
+class GameApp {
+ public:
+  explicit GameApp(Options options);
+  ~GameApp();
+  int Run();
+
+ private:
+  bool Prepare(std::string& error);
+  int RunHeadless();
+  int RunWindowed();
+  void OnAppEvent(int event);  // automation::AppEvent / WindowEvent values share Pause, Resume, Quit
+  void Shutdown();
+
+  Options options_;
+  std::unique_ptr<Backend> backend_;  // outlives the scene, which may still draw or play sounds at teardown
+  std::unique_ptr<FrameLoop> loop_;
+  bool quit_ = false;
+  bool paused_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,96 @@
+#include "app/options.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+namespace db {
+
+std::string DefaultContentDir() {
+#ifdef DB_CONTENT_DIR
+  return DB_CONTENT_DIR;
+#else
+  return "content";
+#endif
+}
+
+int ParseOptions(int argc, char** argv, Options& o) {
+  CLI::App app{
+      "Doodlebloom: trace the outlines of a picture, then colour it in.\n"
+      "Without --headless it opens a window; the mouse acts as one finger.",
+      "doodlebloom"};
+  app.set_help_flag("-h,--help", "Print this help and exit");
+
+  std::string size;
+  std::string render = "every";
+  std::string choose = "right";
+  app.add_option("--data-dir", o.dataDir,
+                 "Folder for progress, settings and the log (default: $XDG_DATA_HOME/doodlebloom, "
+                 "else ~/.local/share/doodlebloom)");
+  auto* seedOpt = app.add_option("--seed", o.seed, "Seed of the game's random source (default 1)");
+  auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size in pixels, WxH (default 540x960)");
+  app.add_flag("--dev", o.dev, "Show the developer controls: level field, skip and back-stage buttons");
+  app.add_option("--remote-config", o.remoteConfig, "JSON document of remote configuration values");
+
+  auto* headless = app.add_flag("--headless", o.headless,
+                                "Run without a window, drawing into an offscreen surface with simulated time");
+  app.add_option("--script", o.script, "Headless: run the steps of this JSON script (see docs/automation.md)")
+      ->needs(headless);
+  app.add_option("--autoplay", o.autoplay, "Headless: play N whole levels, tapping next after each")
+      ->needs(headless)
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--choose", choose, "Headless: which colour autoplay picks: right, wrong or first (default right)")
+      ->needs(headless)
+      ->check(CLI::IsMember({"right", "wrong", "first"}));
+  app.add_option("--screenshot", o.screenshot, "Headless: save the last frame as this PNG file")->needs(headless);
+  app.add_option("--dump-state", o.dumpState, "Headless: write the state dump as JSON to FILE, or - for stdout")
+      ->needs(headless);
+  auto* renderOpt = app.add_option("--render", render,
+                                   "Headless: draw every frame, only the last one, or none (default every)")
+                        ->needs(headless)
+                        ->check(CLI::IsMember({"every", "last", "none"}));
+  app.add_option("--fps", o.fps, "Headless: simulated frames per second (default 60)")
+      ->needs(headless)
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--max-seconds", o.maxSeconds, "Headless: end a run after this many game seconds (default 600)")
+      ->needs(headless)
+      ->check(CLI::PositiveNumber);
+
+  auto* check = app.add_subcommand("check-content", "Check every picture of a content folder and name each fault");
+  check->add_option("DIR", o.checkContentPath, "Content folder, picture folder or picture file (default: built-in content)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "doodlebloom: " << e.what() << "\n" << "Run 'doodlebloom --help' for the options.\n";
+    return 2;
+  }
+
+  o.checkContent = check->parsed();
+  o.seedGiven = seedOpt->count() > 0;
+  o.renderGiven = renderOpt->count() > 0;
+  o.render = render == "last" ? Options::Render::Last : render == "none" ? Options::Render::None : Options::Render::Every;
+  o.choose = choose == "wrong" ? Options::Choose::Wrong : choose == "first" ? Options::Choose::First : Options::Choose::Right;
+  if (sizeOpt->count() > 0) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+        h < 64 || w > 8192 || h > 8192) {
+      std::cerr << "doodlebloom: --size must be WxH with each side from 64 to 8192 pixels, got \"" << size << "\"\n";
+      return 2;
+    }
+    o.width = w;
+    o.height = h;
+    o.sizeGiven = true;
+  }
+  if (!o.script.empty() && o.autoplay > 0) {
+    std::cerr << "doodlebloom: --script and --autoplay cannot be used together\n";
+    return 2;
+  }
+  return -1;
+}
+
+}  // namespace db

@@ -1,0 +1,46 @@
+// The command line of the doodlebloom binary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace db {
+
+struct Options {
+  enum class Render { Every, Last, None };
+  enum class Choose { Right, Wrong, First };
+
+  bool headless = false;
+  bool dev = false;
+  std::string dataDir;  // empty = the default folder
+  std::uint32_t seed = 1;
+  bool seedGiven = false;
+  int width = 540;
+  int height = 960;
+  bool sizeGiven = false;
+
+  // Headless automation.
+  std::string script;
+  int autoplay = 0;
+  Choose choose = Choose::Right;
+  std::string screenshot;
+  std::string dumpState;
+  Render render = Render::Every;
+  bool renderGiven = false;
+  int fps = 60;
+  double maxSeconds = 600.0;
+  std::string remoteConfig;
+
+  // check-content [DIR]
+  bool checkContent = false;
+  std::string checkContentPath;
+};
+
+// Parses argv. Returns -1 to go on; otherwise the process exit code (0 after --help, 2 on a usage
+// error, with the message already printed).
+int ParseOptions(int argc, char** argv, Options& out);
+
+// The built-in content folder (levels, sprites, avatars).
+std::string DefaultContentDir();
+
+}  // namespace db

@@ -1,0 +1,89 @@
+#include "app/state_dump.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <variant>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace db {
+
+namespace {
+
+std::map<std::string, StateDump::Provider>& providers() {
+  static std::map<std::string, StateDump::Provider> p;
+  return p;
+}
+
+nlohmann::ordered_json PrefsSection() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : Prefs::Shared().Entries()) {
+    std::visit([&](const auto& v) { out[key] = v; }, value);
+  }
+  return out;
+}
+
+nlohmann::ordered_json LogSection() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const auto& line : Log::Lines()) out.push_back(line);
+  return out;
+}
+
+// What a key holds before anything fills it.
+nlohmann::ordered_json EmptyFor(const std::string& key) {
+  if (key == "analytics" || key == "log") return nlohmann::ordered_json::array();
+  return nlohmann::ordered_json::object();
+}
+
+}  // namespace
+
+const std::vector<std::string>& StateDump::Keys() {
+  static const std::vector<std::string> keys = {"prefs", "profile", "analytics", "userProperties", "log",
+                                                "game",  "hud",     "winCard",   "ads"};
+  return keys;
+}
+
+void StateDump::Register(const std::string& key, Provider p) { providers()[key] = std::move(p); }
+
+void StateDump::Clear() { providers().clear(); }
+
+nlohmann::ordered_json StateDump::Collect() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& key : Keys()) {
+    auto it = providers().find(key);
+    if (it != providers().end() && it->second) {
+      out[key] = it->second();
+    } else if (key == "prefs") {
+      out[key] = PrefsSection();
+    } else if (key == "log") {
+      out[key] = LogSection();
+    } else {
+      out[key] = EmptyFor(key);
+    }
+  }
+  return out;
+}
+
+bool StateDump::Write(const std::string& target, std::string& error) {
+  std::string text = Collect().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  if (target == "-") {
+    std::cout << text << std::flush;
+    return static_cast<bool>(std::cout);
+  }
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot write the state dump to " + target;
+    return false;
+  }
+  out << text;
+  out.flush();
+  if (!out) {
+    error = "writing the state dump to " + target + " failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace db

@@ -1,0 +1,176 @@
+// The doodlebloom binary as a user meets it: options, errors and exit codes, the headless run and its dump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+fs::path TempDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("doodlebloom-app-test-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the binary with `args` (shell words) and `env` assignments in front, capturing both streams.
+Result RunBinary(const std::string& args, const std::string& env = "") {
+  static int counter = 0;
+  fs::path dir = TempDir("run" + std::to_string(++counter));
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + std::string(DB_BINARY_DIR) +
+                    "/bin/doodlebloom " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string() +
+                    " </dev/null";
+  int status = std::system(cmd.c_str());
+  Result r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(dir / "out");
+  r.err = ReadFile(dir / "err");
+  fs::remove_all(dir);
+  return r;
+}
+
+fs::path WriteScript(const std::string& name, const std::string& text) {
+  fs::path p = TempDir("script-" + name) / "script.json";
+  std::ofstream(p) << text;
+  return p;
+}
+
+TEST(Binary, HelpListsEveryOptionAndExitsZero) {
+  Result r = RunBinary("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--dump-state", "--render",
+                          "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "check-content"}) {
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help:\n" << r.out;
+  }
+}
+
+TEST(Binary, UsageErrorsExitTwoAndNameTheProblem) {
+  struct Case {
+    const char* args;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless --size 12x", "--size"},
+      {"--headless --render sometimes", "--render"},
+      {"--script x.json", "--headless"},
+      {"--headless --render none --screenshot out.png", "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunBinary(c.args);
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << " -> " << r.err;
+  }
+}
+
+TEST(Binary, WithoutADisplayItSuggestsHeadless) {
+  fs::path data = TempDir("nodisplay");
+  Result r = RunBinary("--data-dir " + data.string(), "SDL_VIDEODRIVER=");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  // One line of ours (the system's display libraries may add their own complaints).
+  std::size_t ours = 0;
+  for (std::size_t at = r.err.find("doodlebloom:"); at != std::string::npos; at = r.err.find("doodlebloom:", at + 1)) ++ours;
+  EXPECT_EQ(ours, 1u) << r.err;
+}
+
+TEST(Binary, AnUnwritableDataFolderIsAClearError) {
+  fs::path blocker = TempDir("blocked") / "file";
+  std::ofstream(blocker) << "not a folder";
+  Result r = RunBinary("--headless --data-dir " + (blocker / "data").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("data folder"), std::string::npos) << r.err;
+}
+
+TEST(Binary, BadScriptsExitThreeNamingTheStep) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"verb", R"([{"wait": 0.1}, {"dance": true}])", "step 2"},
+      {"json", R"([{"wait": )", "not valid JSON"},
+      {"array", R"({"wait": 1})", "JSON array"},
+      {"timeout", R"([{"until": "never_true_here", "timeout": 0.2}])", "step 1"},
+  };
+  for (const Case& c : cases) {
+    fs::path data = TempDir(std::string("bad-") + c.name);
+    fs::path script = WriteScript(c.name, c.script);
+    Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string());
+    EXPECT_EQ(r.code, 3) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.name << " -> " << r.err;
+  }
+}
+
+TEST(Binary, MaxSecondsEndsARunThatNeverFinishes) {
+  fs::path data = TempDir("max");
+  fs::path script = WriteScript("long", R"([{"wait": 100}])");
+  Result r = RunBinary("--headless --render none --max-seconds 1 --data-dir " + data.string() + " --script " + script.string());
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("--max-seconds"), std::string::npos) << r.err;
+}
+
+TEST(Binary, DumpStateHasEveryKeyInOrderAndTheStoreSurvivesTheRun) {
+  fs::path data = TempDir("dump");
+  fs::path script = WriteScript("dump", R"([{"wait": 0.2}, {"app": "pause"}, {"app": "resume"}])");
+  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string() +
+                 " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto dump = nlohmann::ordered_json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << r.out;
+  std::vector<std::string> keys;
+  for (auto it = dump.begin(); it != dump.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"prefs", "profile", "analytics", "userProperties", "log", "game", "hud",
+                                            "winCard", "ads"}));
+  EXPECT_TRUE(dump["log"].is_array());
+  EXPECT_TRUE(dump["analytics"].is_array());
+  EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
+  EXPECT_TRUE(fs::exists(data / "game.log"));
+}
+
+TEST(Binary, ScreenshotIsAPngOfTheRequestedSize) {
+  fs::path data = TempDir("shot");
+  fs::path png = data / "shot.png";
+  Result r = RunBinary("--headless --render last --size 270x480 --data-dir " + data.string() + " --screenshot " + png.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string bytes = ReadFile(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 270);
+  EXPECT_EQ(be32(20), 480);
+}
+
+TEST(Binary, CheckContentPassesOnTheShippedPictures) {
+  Result r = RunBinary("check-content");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  Result missing = RunBinary("check-content /no/such/folder");
+  EXPECT_EQ(missing.code, 2);
+}
+
+}  // namespace
