@@ -1,0 +1,239 @@
+#include "screens/play_ui_controller.h"
+
+#include <utility>
+
+#include "platform/device.h"
+#include "platform/tween.h"
+#include "presentation/random_string_extentions.h"
+#include "screens/gallery_popup.h"
+
+namespace db {
+
+bool PlayUIController::IsTabletScreen(int width, int height) {
+  return static_cast<double>(height) / static_cast<double>(width) <= kTabletRatio;
+}
+
+bool PlayUIController::IsTablet() const { return IsTabletScreen(Screen::width(), Screen::height()); }
+
+void PlayUIController::Awake() { isTablet = IsTablet(); }
+
+void PlayUIController::Start() {
+  InvokeRepeating([this] { ShakeButton(); }, timeUntilNextShake, timeUntilNextShake);
+}
+
+// ---- tweens shared by the operations below ----
+
+void PlayUIController::FadeGroup(CanvasGroup* group, float to, float duration, std::function<void()> onComplete,
+                                 float delay) {
+  TweenHandle h = scene().tweens()
+                      .To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
+                      .SetTarget(group)
+                      .SetGuard(group->Guard());
+  if (delay > 0.0f) h.SetDelay(delay);
+  if (onComplete) h.OnComplete(std::move(onComplete));
+}
+
+void PlayUIController::ShakeScale(Button* button, float duration, float strength, int vibrato, float randomness) {
+  if (!button) return;
+  Transform* t = &button->transform();
+  scene()
+      .tweens()
+      .Shake([t] { return t->localScale.xy(); },
+             [t](Vec2 v) {
+               t->localScale.x = v.x;
+               t->localScale.y = v.y;
+             },
+             duration, strength, vibrato, randomness, false, true)
+      .SetTarget(t)
+      .SetGuard(t->gameObject()->Guard());
+}
+
+void PlayUIController::MoveTopBackgroundY(float y, float duration) {
+  Transform* t = &topBackgroundImage->transform();
+  scene()
+      .tweens()
+      .To([t] { return t->localPosition.y; }, [t](float v) { t->localPosition.y = v; }, y, duration)
+      .SetTarget(t)
+      .SetGuard(t->gameObject()->Guard());
+}
+
+// ---- called by the game controller ----
+
+void PlayUIController::SetLevelStart(const SpritePtr& icon, const SpritePtr& avatar) {
+  iconImage->sprite = icon;
+  avatarImage->sprite = avatar;
+  textEncourage->text = RandomStringExtentions::GetRandomStartWords();
+}
+
+void PlayUIController::SetLevel(int level) { textLevel->text = "LEVEL " + std::to_string(level); }
+
+void PlayUIController::SetColors(Rgba ca, Rgba cb, Rgba cc) {
+  colorA = ca;
+  colorB = cb;
+  colorC = cc;
+  imageColorButtonA->color = ca;
+  imageColorButtonB->color = cb;
+  imageColorButtonC->color = cc;
+}
+
+void PlayUIController::ShowColorButtons() {
+  CanvasGroup* group = colorButtonsCanvasGroup.get();
+  // A hide still fading out would deactivate the buttons just shown when it ends; it is dropped.
+  scene().tweens().KillAll(group);
+  group->gameObject()->SetActive(true);
+  group->blocksRaycasts = false;
+  FadeGroup(group, 1.0f, 0.3f, [group] { group->blocksRaycasts = true; });
+}
+
+void PlayUIController::HideColorButtons() {
+  CanvasGroup* group = colorButtonsCanvasGroup.get();
+  scene().tweens().KillAll(group);
+  group->blocksRaycasts = false;
+  GameObject* obj = group->gameObject();
+  FadeGroup(group, 0.0f, 0.2f, [obj] { obj->SetActive(false); });
+}
+
+void PlayUIController::SetColorDrawDoneButtonEnabled(bool flag) {
+  Image* image = drawColorDoneButton.get();
+  TweenManager& tweens = scene().tweens();
+  tweens.KillAll(image);
+  GameObject* obj = image->gameObject();
+  auto fade = [&](float to, float duration) {
+    return tweens.To([image] { return image->color.a; }, [image](float a) { image->color.a = a; }, to, duration)
+        .SetTarget(image)
+        .SetGuard(image->Guard());
+  };
+  if (flag) {
+    obj->SetActive(true);
+    fade(1.0f, 0.25f);
+    Transform* t = &buttonDone->transform();
+    tweens.To([t] { return t->localScale; }, [t](Vec3 v) { t->localScale = v; }, Vec3{1.0f, 1.0f, 1.0f}, 0.0f)
+        .SetTarget(t)
+        .SetGuard(t->gameObject()->Guard());
+    ShakeScale(buttonDone.get(), 1.15f, 0.2f, 10, 90.0f);
+  } else {
+    fade(0.0f, 0.0f).OnComplete([obj] { obj->SetActive(false); });
+  }
+}
+
+void PlayUIController::HidenButtonDone() { drawColorDoneButton->gameObject()->SetActive(false); }
+
+void PlayUIController::ShowPlay() {
+  CanvasGroup* group = playTopCanvasGroup.get();
+  group->gameObject()->SetActive(true);
+  FadeGroup(group, 1.0f, 0.15f, {});
+  MoveTopBackgroundY(isTablet ? kPlayTopYTablet : kPlayTopY, 3.0f);
+}
+
+void PlayUIController::HidePlay() {
+  CanvasGroup* group = playTopCanvasGroup.get();
+  GameObject* obj = group->gameObject();
+  FadeGroup(group, 0.0f, 0.15f, [obj] { obj->SetActive(false); });
+}
+
+void PlayUIController::ShowWin(bool isGallery) {
+  levelCompletedObject->SetActive(true);
+  buttonGalleryWin->SetActive(isGallery);
+  buttonNormalWin->SetActive(!isGallery);
+
+  const float r = Random::Range(0.0f, 1.0f);
+  const float g = Random::Range(0.0f, 1.0f);
+  const float b = Random::Range(0.0f, 1.0f);
+  topBackgroundImage->color = {r, g, b, 1.0f};
+
+  levelCompleteSFX->Play();
+  confettiVFX->Play();
+
+  CanvasGroup* top = levelCompletedTopCanvasGroup.get();
+  top->blocksRaycasts = false;
+  top->alpha = 0.0f;
+  FadeGroup(top, 1.0f, 0.35f, [top] { top->blocksRaycasts = true; });
+
+  if (top->transform().childCount() > 0) {
+    Transform* first = &top->transform().GetChild(0)->transform();
+    first->localScale = {1.0f, 1.0f, 1.0f};
+    scene()
+        .tweens()
+        .To([first] { return first->localScale; }, [first](Vec3 v) { first->localScale = v; }, Vec3{1.0f, 1.05f, 1.0f},
+            0.7f)
+        .SetTarget(first)
+        .SetGuard(first->gameObject()->Guard());
+  }
+
+  CanvasGroup* bottom = levelCompletedBottomCanvasGroup.get();
+  bottom->blocksRaycasts = false;
+  bottom->alpha = 0.0f;
+  FadeGroup(
+      bottom, 1.0f, 0.5f,
+      [this, bottom] {
+        ShakeScale(buttonNext.get(), 1.5f, 0.2f, 4, 90.0f);
+        ShakeScale(buttonReplay.get(), 1.5f, 0.2f, 4, 90.0f);
+        bottom->blocksRaycasts = true;
+      },
+      1.0f);
+
+  MoveTopBackgroundY(isTablet ? kWinTopYTablet : kWinTopY, 6.0f);
+
+  ShakeScale(buttonNext.get(), 1.3f, 0.3f, 10, 90.0f);
+  ShakeScale(buttonReplay.get(), 1.3f, 0.3f, 10, 90.0f);
+}
+
+void PlayUIController::HideWin() { levelCompletedObject->SetActive(false); }
+
+void PlayUIController::SetNotificationSkinPen(bool isNewSkin) {
+  newPenskinNotification->gameObject()->SetActive(isNewSkin);
+}
+
+// ---- button handlers ----
+
+void PlayUIController::ChooseColor(int index) {
+  if (OnColorChoosen) {
+    if (index == 0) {
+      OnColorChoosen(colorA, 0);
+    } else if (index == 1) {
+      OnColorChoosen(colorB, 1);
+    } else {
+      OnColorChoosen(colorC, index);
+    }
+  }
+  HideColorButtons();
+}
+
+void PlayUIController::ColorDrawDone() {
+  if (OnColorDrawDone) OnColorDrawDone();
+}
+
+void PlayUIController::NextLevel() {
+  if (OnNextLevel) OnNextLevel();
+  HideWin();
+  ShowPlay();
+}
+
+void PlayUIController::ReplayLevel() {
+  if (OnReplayLevel) OnReplayLevel();
+  HideWin();
+  ShowPlay();
+}
+
+void PlayUIController::DoneGalleryLevel() {
+  if (OnReplayLevel) OnReplayLevel();
+  HideWin();
+  ShowPlay();
+  if (galleryPopup) galleryPopup->Show();
+}
+
+void PlayUIController::ShakeButton() {
+  Transform* t = &rectTransformGallery->transform();
+  scene()
+      .tweens()
+      .Shake([t] { return t->localPosition.xy(); },
+             [t](Vec2 v) {
+               t->localPosition.x = v.x;
+               t->localPosition.y = v.y;
+             },
+             shakeDuration, shakeStrength, shakeVibrato, shakeRandomness, false, true)
+      .SetTarget(t)
+      .SetGuard(t->gameObject()->Guard());
+}
+
+}  // namespace db

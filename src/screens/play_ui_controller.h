@@ -1,0 +1,99 @@
+// The in-play overlay: the top bar (level icon, avatar, level number, a word of encouragement), the three
+// colour buttons of the current area, the done button, and the win panel with confetti, sound and the
+// next / replay (or gallery done) buttons. It shows what the game controller tells it and reports button
+// presses back through the callbacks the controller sets at start-up.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/types.h"
+#include "platform/ui.h"
+#include "presentation/particle_system_group.h"
+
+namespace db {
+
+class GalleryPopup;
+
+class PlayUIController : public Component {
+ public:
+  // Screens whose height over width is at most this (1.6 as a 32-bit float, in double) are tablets.
+  static constexpr double kTabletRatio = static_cast<double>(1.6f);
+  static constexpr float kPlayTopY = -135.0f;
+  static constexpr float kPlayTopYTablet = -100.0f;
+  static constexpr float kWinTopY = -190.0f;
+  static constexpr float kWinTopYTablet = -115.0f;
+
+  Rgba colorA, colorB, colorC;
+  Ref<Image> imageColorButtonA, imageColorButtonB, imageColorButtonC;
+  Ref<Image> drawColorDoneButton;
+  Ref<CanvasGroup> colorButtonsCanvasGroup;
+  std::function<void(Rgba, int)> OnColorChoosen;
+  std::function<void()> OnColorDrawDone;
+  Ref<CanvasGroup> playTopCanvasGroup;
+  Ref<Image> iconImage;
+  Ref<Image> avatarImage;
+  Ref<Text> textLevel;
+  Ref<Text> textEncourage;
+  Ref<Image> topBackgroundImage;
+  Ref<Image> newPenskinNotification;
+  Ref<GameObject> levelCompletedObject;
+  Ref<CanvasGroup> levelCompletedBottomCanvasGroup;
+  Ref<CanvasGroup> levelCompletedTopCanvasGroup;  // its first child is scaled
+  Ref<ParticleSystemGroup> confettiVFX;
+  Ref<AudioSource> levelCompleteSFX;
+  Ref<GalleryPopup> galleryPopup;
+  Ref<GameObject> buttonNormalWin;
+  Ref<GameObject> buttonGalleryWin;
+  Ref<Button> buttonNext;
+  Ref<Button> buttonReplay;
+  Ref<Button> buttonDone;
+  Ref<RectTransform> rectTransformGallery;  // shaken now and then to draw the eye
+  bool isTablet = false;
+  float shakeDuration = 0.8f;
+  float shakeStrength = 10.0f;
+  int shakeVibrato = 10;
+  float shakeRandomness = 90.0f;
+  float timeUntilNextShake = 20.0f;
+  std::function<void()> OnNextLevel;
+  std::function<void()> OnReplayLevel;
+
+  void Awake() override;
+  void Start() override;
+
+  // Called by the game controller.
+  void SetLevelStart(const SpritePtr& icon, const SpritePtr& avatar);
+  void SetLevel(int level);
+  void SetColors(Rgba ca, Rgba cb, Rgba cc);
+  void ShowColorButtons();
+  void HideColorButtons();
+  void SetColorDrawDoneButtonEnabled(bool flag);
+  void HidenButtonDone();
+  void ShowPlay();
+  void HidePlay();
+  void ShowWin(bool isGallery);
+  void HideWin();
+  void SetNotificationSkinPen(bool isNewSkin);
+  bool IsTablet() const;
+  static bool IsTabletScreen(int width, int height);
+
+  // Button handlers.
+  void ChooseColor(int index);
+  void ColorDrawDone();
+  void NextLevel();
+  void ReplayLevel();
+  void DoneGalleryLevel();
+
+  // Run by the repeating timer.
+  void ShakeButton();
+
+ private:
+  void FadeGroup(CanvasGroup* group, float to, float duration, std::function<void()> onComplete, float delay = 0.0f);
+  void ShakeScale(Button* button, float duration, float strength, int vibrato, float randomness);
+  void MoveTopBackgroundY(float y, float duration);
+};
+
+}  // namespace db
