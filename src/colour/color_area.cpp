@@ -294,18 +294,23 @@ void ColorArea::BuildSnapDrawMesh() {
 
 void ColorArea::BuildSegmentMesh(const std::vector<DrawSegment>& segments, Mesh& target) {
   const std::size_t n = segments.size();
+  const std::size_t vertices = n * DrawSegment::kVertexCount, indices = n * DrawSegment::kIndexCount;
   target.Clear();
-  scratchPositions_.resize(n * DrawSegment::kVertexCount);
-  scratchUvs_.resize(n * DrawSegment::kVertexCount);
-  scratchIndices_.resize(n * DrawSegment::kIndexCount);
+  // The scratch arrays only ever grow, so a frame with more segments than any before is the only one
+  // that allocates.
+  if (scratchPositions_.size() < vertices) {
+    scratchPositions_.resize(vertices);
+    scratchUvs_.resize(vertices);
+  }
+  if (scratchIndices_.size() < indices) scratchIndices_.resize(indices);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t v = k * DrawSegment::kVertexCount;
     segments[k].WriteMesh(scratchPositions_.data() + v, scratchUvs_.data() + v,
                           scratchIndices_.data() + k * DrawSegment::kIndexCount, static_cast<std::uint32_t>(v));
   }
-  target.SetVertices(scratchPositions_);
-  target.SetUVs(scratchUvs_);
-  target.SetTriangles(scratchIndices_);
+  target.SetVertices(std::span<const Vec3>(scratchPositions_.data(), vertices));
+  target.SetUVs(std::span<const Vec2>(scratchUvs_.data(), vertices));
+  target.SetTriangles(std::span<const std::uint32_t>(scratchIndices_.data(), indices));
 }
 
 void ColorArea::Fill() {

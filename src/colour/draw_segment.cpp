@@ -22,10 +22,9 @@ void DrawSegment::WriteMesh(Vec3* positions, Vec2* uvs, std::uint32_t* indices, 
   uvs[5] = {0.501f, 1.0f};
   uvs[6] = {1.0f, 0.0f};
   uvs[7] = {1.0f, 1.0f};
-  const std::uint32_t v = firstVertex;
-  const std::uint32_t strip[kIndexCount] = {v,     v + 1, v + 2, v + 2, v + 1, v + 3, v + 2, v + 3, v + 4,
-                                            v + 4, v + 3, v + 5, v + 4, v + 5, v + 6, v + 6, v + 5, v + 7};
-  for (int i = 0; i < kIndexCount; ++i) indices[i] = strip[i];
+  // Written one by one: staging them in a local array first costs a store-forwarding stall per copy.
+  static constexpr std::uint8_t kStrip[kIndexCount] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7};
+  for (int i = 0; i < kIndexCount; ++i) indices[i] = firstVertex + kStrip[i];
 }
 
 }  // namespace db
