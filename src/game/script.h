@@ -1,0 +1,178 @@
+// The game controller: the one component of the play scene that owns the current level. It starts the
+// scene (profile, loading screen, camera, HUD wiring, music), builds a level from its template (outlines,
+// colour areas, decorations, camera bounds), runs the staged play sequence (trace every outline, then
+// colour every area), turns touches into ink and paint every frame, and wins and moves between levels.
+// The HUD and panels never call it directly: they expose callbacks that it sets at start-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/routines.h"
+#include "platform/scene.h"
+#include "platform/types.h"
+
+namespace db {
+
+class AudioSource;
+class CameraMotion;
+class CaptureImageUIController;
+class ColorArea;
+class CoolEffect;
+class GalleryPopup;
+class InputField;
+class LevelCollection;
+class LevelController;
+class LineMark;
+class LoadingController;
+class MasterOutline;
+class PencilController;
+class PlayUIController;
+class RatePopup;
+class Spline;
+
+class Script : public Component {
+ public:
+  // ---- set in the scene ----
+  Ref<CaptureImageUIController> captureImageUIController;
+  Ref<CameraMotion> cameraMotion;
+  Ref<Camera> mainCamera;
+  MaterialPtr dotMaterial;
+  MaterialPtr colorDrawMaterial;
+  MaterialPtr textureDrawMaterial;
+  MaterialPtr decorOutlineMaterial;
+  MaterialPtr decorSpriteMaterial;
+  Ref<PencilController> pencilInstance;  // code
+  Ref<CoolEffect> coolEffect;
+  std::shared_ptr<const LevelCollection> levelCollection;
+  Ref<LevelController> levelInstance;  // code
+  Ref<LineMark> startLineMark;
+  Ref<LineMark> endLineMark;
+  Prefab masterOutlineTemplate;
+  Prefab colorAreaTemplate;
+  Ref<AudioSource> musicSFX;
+  Ref<AudioSource> popSFX;
+  Ref<PlayUIController> playUIController;
+  Ref<RatePopup> ratePopup;
+  Ref<LoadingController> loadingController;
+  std::vector<Prefab> pencilTemplates;  // one per skin, indexed by the profile's currentPencil
+  Ref<GalleryPopup> galleryPopup;
+  Ref<InputField> chooseLevelInput;  // developer builds only
+
+  // ---- maintained by code ----
+  Ref<MasterOutline> currentMasterOutline;
+  Ref<ColorArea> currentColorArea;
+  std::int32_t _currentMasterOutlineIndex = 0;
+  std::int32_t _currentColorAreaIndex = 0;
+  SpritePtr currentAvatar;
+  std::string currentPlayerName;
+  std::vector<Ref<MasterOutline>> masterOutlineInstances;
+  std::vector<Vec4> masterOutlineBounds;
+  std::vector<Ref<ColorArea>> colorAreaInstances;
+  std::vector<Vec4> colorAreaBounds;
+  std::vector<Ref<ColorArea>> unusedColorAreaInstances;
+  std::vector<Ref<MasterOutline>> decorOutlines;
+  std::vector<Ref<SpriteRenderer>> decorSpriteRenderers;
+  DrawMode drawMode = DrawMode::Line;
+  Vec4 currentBound;
+  float timeFromLevelStart = 0.0f;
+  bool showRate = false;
+  Rgba currentColor{0.0f, 0.0f, 0.0f, 0.0f};
+  std::int32_t levelGallery = 0;
+  bool isSetPattern = false;
+  std::int32_t shaderId_Color;
+  bool canDraw = false;
+  bool outlineCompleted = false;
+  bool colorAreaCompleted = false;
+  float currentLineDrawDistance = 0.0f;
+  bool endMarkShown = false;
+  bool checkOutlineDrawMatch = false;
+  float drawSpeed = 0.0f;
+  Vec2 pencilTargetPosition;
+  Vec2 previousTouchPosition;
+  std::int32_t touchFrameIndex = 0;
+  bool cameraFitInstantly = false;
+  bool vibrateOnPecilContact = true;
+  bool vibrateOnLineCompleted = true;
+
+  // ---- constants of the touch loop and the sequence ----
+  static constexpr float kColorDragGain = 1.25f;
+  static constexpr float kColorFollowRate = 10.0f;
+  static constexpr float kColorDabLength = 0.1f;
+  static constexpr float kLineReleaseSpeed = 15.0f;
+  static constexpr float kLineAcceleration = 300.0f;
+  static constexpr float kLineMaxSpeed = 60.0f;
+  static constexpr float kEndMarkDistance = 7.0f;
+  static constexpr float kEndMarkDelay = 0.3f;
+  static constexpr float kFinishRadius = 8.0f;
+  static constexpr float kFinishMinLength = 8.0f;
+  static constexpr float kCameraFitDuration = 0.5f;
+  static constexpr float kDrawEnableDelay = 0.6f;
+  static constexpr float kColorPencilScale = 1.35f;
+
+  Script();
+
+  std::int32_t currentMasterOutlineIndex() const { return _currentMasterOutlineIndex; }
+  void SetCurrentMasterOutlineIndex(std::int32_t v) { _currentMasterOutlineIndex = v; }
+  std::int32_t currentColorAreaIndex() const { return _currentColorAreaIndex; }
+  void SetCurrentColorAreaIndex(std::int32_t v) { _currentColorAreaIndex = v; }
+
+  // ---- start-up and level building ----
+  void Start() override;
+  static void OnAnalyticsReady();
+  void LoadLevel();
+  void ClearLevel();
+  LevelController* GetLevelInstance(int levelGallery, bool isChoosenGallery);
+  void GetPencilInstance();
+  void ReloadPencilInstance();
+  void SetAvatarPlayer();
+
+  // ---- the staged play sequence ----
+  Routine PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset, bool isBackPreviewStage);
+  void OnColorChoosen(Rgba color, int index);
+  Routine ActiveDrawDelayed(float delayed);
+  void OnDrawColorDone();
+  void BackToPreviewStage();
+
+  // ---- gallery play ----
+  void LoadLevelGallery(int levelGallery, int stepBegin);
+  Routine PlaySequenceGallery(int startOutlineIndex, int startColorAreaIndex, bool callFromReset,
+                              bool isBackPreviewStage);
+  void FitCameraGallery(Vec2 position, int targetOrthographicSize);
+
+  // ---- the touch loop ----
+  void Update() override;
+  void Vibrate();
+  void FitCamera(Vec4 bound, bool playState, bool isGallery);
+
+  // ---- completion and navigation ----
+  void OnWin();
+  void NextLevel();
+  void ReplayLevel();
+  void SkipLevel();
+  void ChooseLevel();
+  void ReloadLevel();
+
+  // The win card's accuracy: the share of `right` among `total` areas, clamped to 0..1 (0 without areas),
+  // and its text, the share in percent rounded up and followed by " % ".
+  static float Accuracy(int right, int total);
+  static std::string AccuracyText(float accuracy);
+
+  // The level the developer field asks for: its decimal integer, at least 1; false when it is not one.
+  static bool ParseLevelField(const std::string& text, int& level);
+
+ private:
+  // Copies the area data of a colour spline into its area, as at level load.
+  static void ApplyAreaPoints(ColorArea& area, const GameObject& splineObject);
+  // Builds one area from a colour spline (and its child polygons) and files it as used or unused.
+  ColorArea* BuildColorArea(Spline& spline);
+  void BuildDecorations();
+  void RestartAction();
+  void UpdateColorStage();
+  void UpdateLineStage();
+};
+
+}  // namespace db

@@ -1,0 +1,148 @@
+// Gallery play: a picture without a tracing stage, coloured area by area with its first colour chosen
+// for the player, resumable at the area where the player stopped.
+#include "colour/color_area.h"
+#include "game/color_area_points.h"
+#include "game/current_profile.h"
+#include "game/gallery_area_extension.h"
+#include "game/level_controller.h"
+#include "game/outline_config.h"
+#include "game/script.h"
+#include "outline/game_utility.h"
+#include "outline/line_mark.h"
+#include "outline/master_outline.h"
+#include "outline/pencil_controller.h"
+#include "platform/spline.h"
+#include "platform/tween.h"
+#include "profile/stat_extension.h"
+#include "screens/play_ui_controller.h"
+#include "services/ads_utility.h"
+#include "services/loading_controller.h"
+
+namespace db {
+
+void Script::LoadLevelGallery(int gallery, int stepBegin) {
+  UserData& profile = CurrentProfile();
+  profile.currentLevelGallery = gallery;
+  profile.currentStepGallery = stepBegin;
+  if (playUIController) playUIController->HidenButtonDone();
+  ClearLevel();
+  SetCurrentMasterOutlineIndex(0);
+  SetCurrentColorAreaIndex(0);
+  levelInstance = GetLevelInstance(gallery + 1, true);
+  if (!levelInstance) return;
+  levelGallery = gallery;
+  GetPencilInstance();
+  BuildDecorations();
+
+  Vec4 bound = EmptyBounds();
+  for (const Ref<Spline>& ref : levelInstance->colorSplines) {
+    Spline* spline = ref.get();
+    if (!spline) continue;
+    spline->RebuildImmediate();
+    GameObject* measureObject = scene().Instantiate(masterOutlineTemplate);
+    auto* measure = measureObject->GetComponent<MasterOutline>();
+    const bool inverse = OutlineConfig::InverseOf(*spline->gameObject());
+    BuildColorArea(*spline);
+    std::vector<SplineCurve> curves = GameUtility::ToMultiCurves(*spline, inverse);
+    measure->Initialize(curves);
+    measureObject->SetActive(false);
+    GrowBounds(bound, measure->center - measure->size * 0.5f);
+    GrowBounds(bound, measure->center + measure->size * 0.5f);
+    colorAreaBounds.push_back(bound);
+    // The measuring outline has served its purpose; nothing else refers to it.
+    scene().Destroy(measureObject);
+  }
+  cameraFitInstantly = true;
+  StartRoutine(PlaySequenceGallery(0, stepBegin, false, false));
+}
+
+Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAreaIndex, bool callFromReset,
+                                    bool /*isBackPreviewStage*/) {
+  StatExtension::stepGallery = 0;
+  while (loadingController && loadingController->gameObject()->activeInHierarchy()) co_await NextFrame();
+  if (startLineMark) startLineMark->Hide(false);
+  if (endLineMark) endLineMark->Hide(false);
+  for (auto& o : decorOutlines)
+    if (o) o->gameObject()->SetActive(true);
+  for (auto& s : decorSpriteRenderers)
+    if (s) s->gameObject()->SetActive(true);
+  if (decorSpriteMaterial) {
+    scene().tweens().KillAll(decorSpriteMaterial.get());
+    decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f});
+    std::weak_ptr<Material> weak = decorSpriteMaterial;
+    const int id = shaderId_Color;
+    scene()
+        .tweens()
+        .To(
+            [weak, id] {
+              auto m = weak.lock();
+              return m ? m->GetColor(id) : Rgba{};
+            },
+            [weak, id](Rgba c) {
+              if (auto m = weak.lock()) m->SetColor(id, c);
+            },
+            Rgba{1.0f, 1.0f, 1.0f, 1.0f}, 0.4f)
+        .SetTarget(decorSpriteMaterial.get())
+        .SetGuard(decorSpriteMaterial->Guard());
+  }
+  drawMode = DrawMode::Gallery;
+  for (auto& a : colorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+  for (auto& a : unusedColorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+
+  const int areaCount = static_cast<int>(colorAreaInstances.size());
+  for (int i = 0; i < areaCount; ++i) {
+    canDraw = false;
+    colorAreaCompleted = false;
+    SetCurrentColorAreaIndex(i);
+    currentColorArea = colorAreaInstances[static_cast<std::size_t>(i)];
+    ColorArea* area = currentColorArea.get();
+    if (!area) co_return;
+    if (i < startColorAreaIndex) {
+      if (callFromReset) area->ResetState();
+      area->SetPatternEnabled(false);
+      area->SetAsColorDrawMask(false);
+      if (pencilInstance) pencilInstance->Hide(0.6f);
+      if (playUIController) {
+        playUIController->SetColors(area->colorA, area->colorB, area->colorC);
+        playUIController->ChooseColor(0);
+      }
+      area->FillWithColor(area->colorA);
+      continue;
+    }
+    if (levelInstance && currentColorAreaIndex() < static_cast<int>(levelInstance->colorSplines.size())) {
+      if (Spline* s = levelInstance->colorSplines[static_cast<std::size_t>(currentColorAreaIndex())].get()) {
+        GameObject& object = *s->gameObject();
+        if (object.GetComponent<ColorAreaPoints>()) {
+          ApplyAreaPoints(*area, object);
+          area->galleryCamPosition = GalleryAreaExtension::PositionOf(object);
+          area->targetOrthographicSize = GalleryAreaExtension::OrthographicSizeOf(object);
+        }
+      }
+    }
+    if (callFromReset) area->ResetState();
+    area->SetAsColorDrawMask(true);
+    if (pencilInstance) pencilInstance->Hide(0.6f);
+    currentBound = colorAreaBounds[static_cast<std::size_t>(currentColorAreaIndex())];
+    FitCamera(currentBound, true, true);
+    FitCameraGallery(area->galleryCamPosition, area->targetOrthographicSize);
+    if (playUIController) {
+      playUIController->SetColors(area->colorA, area->colorB, area->colorC);
+      playUIController->ChooseColor(0);
+    }
+    area->SetPatternEnabled(true);
+    isSetPattern = true;
+    StatExtension::stepGallery = currentColorAreaIndex();
+    if (i - startColorAreaIndex >= 4) AdsUtility::ShowInterstitial("draw_gallery_color_done");
+    while (currentColorArea && !currentColorArea->isCompleted) co_await NextFrame();
+    if (!currentColorArea) co_return;
+    if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(true);
+    while (!colorAreaCompleted) co_await NextFrame();
+    if (currentColorArea) currentColorArea->SetAsColorDrawMask(false);
+    canDraw = false;
+  }
+  SetCurrentColorAreaIndex(currentColorAreaIndex() + 1);
+}
+
+}  // namespace db

@@ -1,0 +1,291 @@
+// The staged play sequence (trace every outline, then colour every area), the colour-choice and
+// area-done handlers, and going back one step.
+#include <algorithm>
+
+#include "colour/color_area.h"
+#include "game/color_area_points.h"
+#include "game/current_profile.h"
+#include "game/level_controller.h"
+#include "game/script.h"
+#include "outline/line_mark.h"
+#include "outline/master_outline.h"
+#include "outline/pencil_controller.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/tween.h"
+#include "presentation/cool_effect.h"
+#include "profile/stat_extension.h"
+#include "profile/user_data.h"
+#include "screens/play_ui_controller.h"
+#include "services/ads_utility.h"
+#include "services/loading_controller.h"
+#include "services/rate_popup.h"
+#include "services/remote_config_control.h"
+
+namespace db {
+
+namespace {
+
+bool LoadingActive(const Ref<LoadingController>& loading) {
+  return loading && loading->gameObject()->activeInHierarchy();
+}
+
+// Tweens a material's colour property from what it holds when the tween starts; the material is the
+// tween's target, so "stop every tween on the material" finds it.
+TweenHandle TweenMaterialColor(Scene& scene, const MaterialPtr& material, int propertyId, Rgba to, float duration) {
+  std::weak_ptr<Material> weak = material;
+  return scene.tweens()
+      .To(
+          [weak, propertyId] {
+            auto m = weak.lock();
+            return m ? m->GetColor(propertyId) : Rgba{};
+          },
+          [weak, propertyId](Rgba c) {
+            if (auto m = weak.lock()) m->SetColor(propertyId, c);
+          },
+          to, duration)
+      .SetTarget(material.get())
+      .SetGuard(material->Guard());
+}
+
+}  // namespace
+
+Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset,
+                             bool isBackPreviewStage) {
+  while (LoadingActive(loadingController)) co_await NextFrame();
+
+  const int outlineCount = static_cast<int>(masterOutlineInstances.size());
+  if (callFromReset && startOutlineIndex + 1 == outlineCount && startColorAreaIndex == 0) {
+    // Back from the first area to the last outline: the decorations leave again.
+    if (decorSpriteMaterial) {
+      scene().tweens().KillAll(decorSpriteMaterial.get());
+      decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 1.0f});
+      std::vector<Ref<MasterOutline>> outlines = decorOutlines;
+      std::vector<Ref<SpriteRenderer>> sprites = decorSpriteRenderers;
+      TweenMaterialColor(scene(), decorSpriteMaterial, shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f}, 0.7f)
+          .OnComplete([outlines, sprites] {
+            for (const auto& o : outlines)
+              if (o) o->gameObject()->SetActive(false);
+            for (const auto& s : sprites)
+              if (s) s->gameObject()->SetActive(false);
+          });
+    }
+    if (playUIController) playUIController->HideColorButtons();
+  }
+  if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(false);
+  drawMode = DrawMode::Line;
+  if (pencilInstance) pencilInstance->SetMode(DrawMode::Line);
+
+  Rgba c = dotMaterial ? dotMaterial->GetColor(shaderId_Color) : Rgba{};
+  const Rgba dotGrayColor{c.r, c.g, c.b, 1.0f};
+  const Rgba dotGrayColorZeroAlpha{c.r, c.g, c.b, 0.0f};
+
+  if (startLineMark) startLineMark->gameObject()->SetActive(false);
+  if (endLineMark) endLineMark->gameObject()->SetActive(false);
+  for (auto& o : masterOutlineInstances)
+    if (o) o->SetDotsVisible(false);
+  for (auto& a : colorAreaInstances)
+    if (a) a->SetPatternEnabled(false);
+  for (auto& a : unusedColorAreaInstances)
+    if (a) a->SetPatternEnabled(false);
+
+  // ---- line stage ----
+  for (int i = 0; i < outlineCount; ++i) {
+    if (i < startOutlineIndex) continue;
+    canDraw = false;
+    outlineCompleted = false;
+    vibrateOnPecilContact = true;
+    vibrateOnLineCompleted = true;
+    SetCurrentMasterOutlineIndex(i);
+    currentMasterOutline = masterOutlineInstances[static_cast<std::size_t>(i)];
+    MasterOutline* outline = currentMasterOutline.get();
+    if (!outline) co_return;
+    if (callFromReset) outline->ResetState();
+    outline->gameObject()->SetActive(true);
+    if (pencilInstance) {
+      pencilInstance->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+      currentColor = {0.0f, 0.0f, 0.0f, 1.0f};
+      pencilInstance->SetStartPositionAndRotation(outline->startPosition, 0.0f, 0.4f, true);
+    }
+    canDraw = true;
+    outline->SetDotsVisible(true);
+    if (dotMaterial) {
+      scene().tweens().KillAll(dotMaterial.get());
+      dotMaterial->SetColor(shaderId_Color, dotGrayColorZeroAlpha);
+      TweenMaterialColor(scene(), dotMaterial, shaderId_Color, dotGrayColor, 0.6f);
+    }
+    if (startLineMark) startLineMark->transform().localPosition = Vec3(outline->startPosition, 0.0f);
+    if (endLineMark) endLineMark->transform().localPosition = Vec3(outline->endPosition, 0.0f);
+    if (startLineMark) startLineMark->Show(0.0f);
+    if (endLineMark) endLineMark->Hide(true);
+    currentLineDrawDistance = 0.0f;
+    endMarkShown = false;
+    currentBound = masterOutlineBounds[static_cast<std::size_t>(currentMasterOutlineIndex())];
+    FitCamera(currentBound, true, false);
+
+    while (currentMasterOutline && !currentMasterOutline->IsCompleted()) co_await NextFrame();
+    if (!currentMasterOutline) co_return;
+    if (endLineMark) endLineMark->Hide(true);
+    if (popSFX) popSFX->Play();
+    while (!outlineCompleted) co_await NextFrame();
+    if (currentMasterOutline) currentMasterOutline->SetDotsVisible(true);
+  }
+
+  SetCurrentMasterOutlineIndex(currentMasterOutlineIndex() + 1);
+  if (startLineMark) startLineMark->Hide(false);
+  if (endLineMark) endLineMark->Hide(true);
+
+  for (auto& o : decorOutlines)
+    if (o) o->gameObject()->SetActive(true);
+  for (auto& s : decorSpriteRenderers)
+    if (s) s->gameObject()->SetActive(true);
+  if (decorSpriteMaterial) {
+    scene().tweens().KillAll(decorSpriteMaterial.get());
+    decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f});
+    TweenMaterialColor(scene(), decorSpriteMaterial, shaderId_Color, {1.0f, 1.0f, 1.0f, 1.0f}, 0.4f);
+  }
+
+  drawMode = DrawMode::Color;
+  for (auto& a : colorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+  for (auto& a : unusedColorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+
+  // ---- colour stage ----
+  const int areaCount = static_cast<int>(colorAreaInstances.size());
+  for (int i = 0; i < areaCount; ++i) {
+    if (i < startColorAreaIndex) continue;
+    canDraw = false;
+    colorAreaCompleted = false;
+    SetCurrentColorAreaIndex(i);
+    currentColorArea = colorAreaInstances[static_cast<std::size_t>(i)];
+    ColorArea* area = currentColorArea.get();
+    if (!area) co_return;
+    if (isBackPreviewStage && levelInstance) {
+      const auto& splines = levelInstance->colorSplines;
+      if (currentColorAreaIndex() < static_cast<int>(splines.size())) {
+        if (Spline* s = splines[static_cast<std::size_t>(currentColorAreaIndex())].get())
+          ApplyAreaPoints(*area, *s->gameObject());
+      }
+    }
+    if (callFromReset) area->ResetState();
+    area->SetPatternEnabled(true);
+    area->SetAsColorDrawMask(true);
+    if (pencilInstance) pencilInstance->Hide(0.6f);
+    currentBound = colorAreaBounds[static_cast<std::size_t>(currentColorAreaIndex())];
+    FitCamera(currentBound, true, false);
+    if (playUIController) {
+      playUIController->ShowColorButtons();
+      playUIController->SetColors(area->colorA, area->colorB, area->colorC);
+    }
+    if (i == 0 && CurrentProfile().level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus) {
+      AdsUtility::ShowInterstitial("draw_line_done");
+    }
+    while (currentColorArea && !currentColorArea->isCompleted) co_await NextFrame();
+    if (!currentColorArea) co_return;
+    if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(true);
+    while (!colorAreaCompleted) co_await NextFrame();
+    if (currentColorArea) currentColorArea->SetAsColorDrawMask(false);
+    canDraw = false;
+  }
+  SetCurrentColorAreaIndex(currentColorAreaIndex() + 1);
+}
+
+void Script::OnColorChoosen(Rgba color, int index) {
+  ColorArea* area = currentColorArea.get();
+  if (pencilInstance) {
+    pencilInstance->SetColor(color);
+    currentColor = color;
+    if (area) pencilInstance->SetStartPositionAndRotation(area->startPos, 0.0f, 0.6f, false);
+    if (pencilInstance->translationPivot) {
+      pencilInstance->translationPivot->transform().localScale = {kColorPencilScale, kColorPencilScale,
+                                                                  kColorPencilScale};
+    }
+  } else {
+    currentColor = color;
+  }
+  if (drawMode != DrawMode::Gallery && area) area->SetPatternEnabled(false);
+  if (colorDrawMaterial) colorDrawMaterial->SetColor(shaderId_Color, color);
+  if (textureDrawMaterial) textureDrawMaterial->SetColor(shaderId_Color, color);
+  if (area) area->chooseRightColor = index == area->rightColorIndex;
+  StartRoutine(ActiveDrawDelayed(kDrawEnableDelay));
+}
+
+Routine Script::ActiveDrawDelayed(float delayed) {
+  co_await WaitSeconds(delayed);
+  canDraw = true;
+  if (pencilInstance) pencilTargetPosition = pencilInstance->GetPosition();
+}
+
+void Script::OnDrawColorDone() {
+  colorAreaCompleted = true;
+  if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(false);
+  ColorArea* area = currentColorArea.get();
+  if (area) area->Fill();
+  const int areaCount = static_cast<int>(colorAreaInstances.size());
+  if (currentColorAreaIndex() < areaCount - 1) {
+    if (area && coolEffect && !area->cachedAreaPoints.empty()) {
+      Vec2 point = area->GetRandomAreaPoint();
+      coolEffect->Play(Vec3(point, 0.0f), false);
+    }
+    UserData& profile = CurrentProfile();
+    const auto& rateLevels = RemoteConfigControl::rateLevels;
+    if (!showRate && currentColorAreaIndex() == 0 &&
+        std::find(rateLevels.begin(), rateLevels.end(), profile.level) != rateLevels.end()) {
+      if (ratePopup) ratePopup->Show(1.2f);
+      showRate = true;
+    } else if (profile.level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus) {
+      AdsUtility::ShowInterstitial("draw_color_done");
+    }
+    if (drawMode == DrawMode::Gallery) {
+      auto& steps = profile.stepBeginGallery;
+      while (static_cast<int>(steps.size()) <= levelGallery) steps.push_back(0);
+      steps[static_cast<std::size_t>(levelGallery)] = StatExtension::stepGallery;
+      UserData::Save();
+    }
+  } else {
+    OnWin();
+  }
+  if (pencilInstance) pencilInstance->Hide(0.6f);
+}
+
+void Script::BackToPreviewStage() {
+  if (CurrentProfile().level < RemoteConfigControl::minLevelShowForceAds) {
+    RestartAction();
+  } else {
+    Ref<Script> self = this;
+    AdsUtility::ShowInterstitial("back_stage", [self] {
+      if (self) self->RestartAction();
+    });
+  }
+}
+
+void Script::RestartAction() {
+  StopAllRoutines();
+  const int outlineCount = static_cast<int>(masterOutlineInstances.size());
+  if (drawMode == DrawMode::Color) {
+    int s = currentColorAreaIndex();
+    int outline = currentMasterOutlineIndex();
+    int areaIndex = s;
+    ColorArea* area = currentColorArea.get();
+    if (!area || area->drawLength <= 0.0f) {
+      if (s == 0) {
+        SetCurrentColorAreaIndex(0);
+        SetCurrentMasterOutlineIndex(outlineCount - 1);
+        outline = outlineCount - 1;
+        areaIndex = 0;
+      } else {
+        SetCurrentColorAreaIndex(s - 1);
+        areaIndex = s - 1;
+      }
+    }
+    StartRoutine(PlaySequence(outline, areaIndex, true, true));
+  } else if (drawMode == DrawMode::Line) {
+    if (!currentMasterOutline || currentMasterOutline->GetDrawLength() <= 0.0f) {
+      SetCurrentMasterOutlineIndex(std::max(currentMasterOutlineIndex() - 1, 0));
+    }
+    StartRoutine(PlaySequence(currentMasterOutlineIndex(), currentColorAreaIndex(), true, false));
+  }
+}
+
+}  // namespace db
