@@ -1,0 +1,587 @@
+#include "app/game_automation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/automation.h"
+#include "app/state_dump.h"
+#include "colour/color_area.h"
+#include "game/level_controller.h"
+#include "game/script.h"
+#include "outline/master_outline.h"
+#include "outline/pencil_controller.h"
+#include "platform/json.h"
+#include "platform/ui.h"
+#include "presentation/capture_image_ui_controller.h"
+#include "profile/user_data.h"
+#include "screens/play_ui_controller.h"
+#include "services/ads_utility.h"
+#include "services/analytics_service.h"
+#include "services/loading_controller.h"
+#include "services/vibration_service.h"
+
+namespace db::game_automation {
+
+using automation::Registry;
+using automation::Runner;
+using automation::StepResult;
+using automation::Task;
+using json = nlohmann::json;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+constexpr double kPhaseTimeout = 30.0;  // game seconds any one wait of a compound verb may take
+
+Scene* g_scene = nullptr;
+
+Script* CurrentScript() { return g_scene ? FindScript(*g_scene) : nullptr; }
+
+PlayUIController* Hud() {
+  Script* s = CurrentScript();
+  return s ? s->playUIController.get() : nullptr;
+}
+
+// Shown and taking pointers: active, not faded out, and no canvas group above it ignoring input.
+bool AcceptsInput(const GameObject* obj) {
+  return obj && obj->activeInHierarchy() && UiBlocksRaycasts(*obj) && UiInteractable(*obj);
+}
+
+bool GroupAcceptsInput(const CanvasGroup* group) {
+  return group && AcceptsInput(group->gameObject()) && group->blocksRaycasts && group->interactable;
+}
+
+// ---- conditions ----
+
+bool LoadingDone() {
+  Script* s = CurrentScript();
+  if (!s || !s->HasStarted()) return false;
+  return !s->loadingController || !s->loadingController->gameObject()->activeInHierarchy();
+}
+
+bool OutlineInked() {
+  Script* s = CurrentScript();
+  return s && s->drawMode == DrawMode::Line && s->currentMasterOutline && s->currentMasterOutline->IsCompleted();
+}
+
+// The sequence moves to the next outline in the very frame the finish test accepts one, so
+// `outlineCompleted` alone is rarely seen: an accepted outline also shows as the next outline waiting
+// untouched, or as the end of the line stage.
+bool OutlineDone() {
+  Script* s = CurrentScript();
+  if (!s || !s->HasStarted() || s->masterOutlineInstances.empty()) return false;
+  if (s->drawMode != DrawMode::Line) return true;
+  if (s->outlineCompleted) return true;
+  return s->currentMasterOutlineIndex() > 0 && s->currentMasterOutline &&
+         s->currentMasterOutline->GetDrawLength() <= 0.0f;
+}
+
+bool ColourStage() {
+  Script* s = CurrentScript();
+  return s && (s->drawMode == DrawMode::Color || s->drawMode == DrawMode::Gallery);
+}
+
+bool ColourButtonsShown() {
+  PlayUIController* hud = Hud();
+  return hud && GroupAcceptsInput(hud->colorButtonsCanvasGroup.get());
+}
+
+bool AreaCovered() {
+  Script* s = CurrentScript();
+  return ColourStage() && s->currentColorArea && s->currentColorArea->isCompleted;
+}
+
+bool DoneButtonShown() {
+  PlayUIController* hud = Hud();
+  return hud && hud->buttonDone && AcceptsInput(hud->buttonDone->gameObject()) &&
+         hud->drawColorDoneButton && hud->drawColorDoneButton->gameObject()->activeInHierarchy();
+}
+
+bool WinShown() {
+  PlayUIController* hud = Hud();
+  return hud && hud->levelCompletedObject && hud->levelCompletedObject->activeInHierarchy() &&
+         GroupAcceptsInput(hud->levelCompletedBottomCanvasGroup.get());
+}
+
+// ---- tasks ----
+
+// Waits for `cond`, failing with `what` after the phase timeout.
+class WaitFor {
+ public:
+  WaitFor(bool (*cond)(), std::string what) : cond_(cond), what_(std::move(what)) {}
+  // Running while waiting; Done once it holds; Failed on time-out.
+  StepResult Tick(Runner& r) {
+    if (!start_) start_ = r.now();
+    if (cond_()) return StepResult::Done();
+    if (r.now() - *start_ > kPhaseTimeout) return StepResult::Fail("timed out waiting for " + what_);
+    return StepResult::Running();
+  }
+  void Reset() { start_.reset(); }
+
+ private:
+  bool (*cond_)();
+  std::string what_;
+  std::optional<double> start_;
+};
+
+// {"trace": "outline"}: a finger held until the outline is inked to its end, released, and the outline
+// accepted. With `all`, the same for every outline left, until the colour stage.
+class TraceTask : public Task {
+ public:
+  explicit TraceTask(bool all) : all_(all) {}
+
+  StepResult Tick(Runner& r) override {
+    Script* s = CurrentScript();
+    if (!start_) start_ = r.now();
+    if (r.now() - *start_ > kPhaseTimeout) return StepResult::Fail("timed out tracing (" + Phase() + ")");
+    switch (phase_) {
+      case 0: {  // the outline is set up and waits for the finger
+        if (s && s->HasStarted() && s->drawMode != DrawMode::Line && traced_ > 0) return StepResult::Done();
+        if (s && s->HasStarted() && s->drawMode != DrawMode::Line) {
+          if (all_) return StepResult::Done();
+          return StepResult::Fail("not in the line stage");
+        }
+        if (!s || !LoadingDone() || !s->canDraw || !s->currentMasterOutline) return StepResult::Running();
+        auto p = r.FreePoint();
+        if (!p) return StepResult::Fail("no point on the screen is free of UI to hold a finger on");
+        at_ = *p;
+        index_ = s->currentMasterOutlineIndex();
+        r.FingerDown(at_);
+        phase_ = 1;
+        return StepResult::Running();
+      }
+      case 1:  // held until inked to the end
+        if (!s) return StepResult::Fail("the level went away while tracing");
+        if (!OutlineInked()) return StepResult::Running();
+        r.FingerUp(at_);
+        phase_ = 2;
+        return StepResult::Running();
+      default: {  // released: the finish test accepts it on the release frame
+        if (!s) return StepResult::Fail("the level went away while tracing");
+        const bool accepted =
+            s->drawMode != DrawMode::Line || s->outlineCompleted || s->currentMasterOutlineIndex() != index_;
+        if (!accepted) return StepResult::Running();
+        ++traced_;
+        if (!all_ || s->drawMode != DrawMode::Line) return StepResult::Done();
+        phase_ = 0;
+        start_ = r.now();
+        return StepResult::Running();
+      }
+    }
+  }
+
+ private:
+  std::string Phase() const {
+    return phase_ == 0 ? "waiting for an outline" : phase_ == 1 ? "holding until inked" : "waiting for acceptance";
+  }
+  bool all_;
+  int phase_ = 0;
+  int traced_ = 0;
+  int index_ = -1;
+  Vec2 at_;
+  std::optional<double> start_;
+};
+
+// {"scribble": "area"}: drags one finger so that the pencil passes through every coverage point of the
+// current area still pending. The pencil follows the finger's motion relatively and amplified, so each
+// frame the finger moves by what brings the pencil's target onto the nearest pending point.
+class ScribbleTask : public Task {
+ public:
+  StepResult Tick(Runner& r) override {
+    Script* s = CurrentScript();
+    if (!start_) start_ = r.now();
+    if (r.now() - *start_ > kPhaseTimeout * 2) {
+      if (down_) r.FingerUp(last_);
+      return StepResult::Fail("timed out scribbling the area");
+    }
+    if (!s || !ColourStage()) {
+      if (down_) r.FingerUp(last_);
+      return StepResult::Fail("not in the colour stage");
+    }
+    ColorArea* area = s->currentColorArea.get();
+    if (!area) return StepResult::Fail("no area to scribble");
+    if (area->isCompleted) {
+      if (!down_) return StepResult::Done();
+      r.FingerUp(last_);
+      return StepResult::Done();
+    }
+    if (!s->canDraw || !s->pencilInstance) return StepResult::Running();  // the colour is still being picked
+    if (!down_) {
+      Vec2 at;
+      if (!r.WorldToScript(s->pencilInstance->GetPosition(), at)) return StepResult::Fail("no camera");
+      EventSystem* es = EventSystem::current();
+      Vec2 screen{at.x, r.ScreenSize().y - at.y};
+      if (es && es->IsScreenPointOverUI(screen)) {
+        auto free = r.FreePoint();
+        if (!free) return StepResult::Fail("no point on the screen is free of UI to scribble from");
+        at = *free;
+      }
+      r.FingerDown(at);
+      last_ = at;
+      down_ = true;
+      return StepResult::Running();
+    }
+    if (s->touchFrameIndex == 0) return StepResult::Running();  // the game has not seen the finger yet
+    const auto& pending = area->runtimeAreaPoints;
+    if (pending.empty()) return StepResult::Running();  // covered this frame; isCompleted follows
+    Vec2 target = s->pencilTargetPosition;
+    std::size_t best = 0;
+    float bestD = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      float d = (pending[i] - target).SqrLength();
+      if (d < bestD) {
+        bestD = d;
+        best = i;
+      }
+    }
+    Vec2 want = pending[best];
+    Vec2 fingerWorld = s->previousTouchPosition + (want - target) * (1.0f / Script::kColorDragGain);
+    Vec2 at;
+    if (!r.WorldToScript(fingerWorld, at)) return StepResult::Fail("no camera");
+    if (at.x != last_.x || at.y != last_.y) r.FingerMove(at);
+    last_ = at;
+    return StepResult::Running();
+  }
+
+ private:
+  bool down_ = false;
+  Vec2 last_;
+  std::optional<double> start_;
+};
+
+enum class Choice { Right, Wrong, First };
+
+bool ParseChoice(const std::string& text, Choice& out) {
+  if (text == "right") out = Choice::Right;
+  else if (text == "wrong") out = Choice::Wrong;
+  else if (text == "first") out = Choice::First;
+  else return false;
+  return true;
+}
+
+// {"play_level": ...}: the whole current level up to the win panel.
+class PlayLevelTask : public Task {
+ public:
+  explicit PlayLevelTask(std::vector<Choice> choices)
+      : choices_(std::move(choices)),
+        buttons_(ColourButtonsShown, "colour_buttons_shown or win_shown"),
+        done_(DoneButtonShown, "done_button_shown") {}
+
+  StepResult Tick(Runner& r) override {
+    for (;;) {
+      if (sub_) {
+        StepResult res = sub_->Tick(r);
+        if (res.status == StepResult::Status::Running) return res;
+        sub_.reset();
+        if (res.status == StepResult::Status::Failed) return res;
+        ++phase_;
+        return StepResult::Running();
+      }
+      switch (phase_) {
+        case 0:
+          sub_ = std::make_unique<TraceTask>(true);
+          continue;
+        case 1: {  // the next area's colour buttons, or the win panel after the last one
+          if (WinShown()) return StepResult::Done();
+          StepResult res = buttons_.Tick(r);
+          if (res.status != StepResult::Status::Done) return res;
+          buttons_.Reset();
+          Script* s = CurrentScript();
+          ColorArea* area = s ? s->currentColorArea.get() : nullptr;
+          if (!area) return StepResult::Fail("colour buttons are shown without an area");
+          Choice c = choices_[std::min(areas_, choices_.size() - 1)];
+          int right = area->rightColorIndex >= 0 && area->rightColorIndex <= 2 ? area->rightColorIndex : 0;
+          int index = c == Choice::First ? 0 : c == Choice::Right ? right : (right + 1) % 3;
+          static const char* const kButtons[] = {"imageColorButtonA", "imageColorButtonB", "imageColorButtonC"};
+          std::string err;
+          sub_ = r.MakeTask(json{{"tap", kButtons[index]}}, err);
+          if (!sub_) return StepResult::Fail(err);
+          continue;
+        }
+        case 2:
+          sub_ = std::make_unique<ScribbleTask>();
+          continue;
+        case 3: {
+          StepResult res = done_.Tick(r);
+          if (res.status != StepResult::Status::Done) return res;
+          done_.Reset();
+          std::string err;
+          sub_ = r.MakeTask(json{{"tap", "buttonDone"}}, err);
+          if (!sub_) return StepResult::Fail(err);
+          continue;
+        }
+        default:
+          ++areas_;
+          phase_ = 1;
+          return StepResult::Running();
+      }
+    }
+  }
+
+ private:
+  std::vector<Choice> choices_;
+  WaitFor buttons_;
+  WaitFor done_;
+  std::unique_ptr<Task> sub_;
+  int phase_ = 0;
+  std::size_t areas_ = 0;
+};
+
+// ---- dump helpers ----
+
+ojson ColourJson(Rgba c) { return ojson::array({c.r, c.g, c.b, c.a}); }
+
+const char* ModeName(DrawMode m) {
+  switch (m) {
+    case DrawMode::Color: return "Color";
+    case DrawMode::Gallery: return "Gallery";
+    default: return "Line";
+  }
+}
+
+bool Shown(const GameObject* obj) { return obj && obj->activeInHierarchy(); }
+
+std::string TextOf(const Ref<Text>& t) { return t ? t->text : std::string(); }
+
+RectTransform* RectOf(Component* c) { return c ? c->GetComponent<RectTransform>() : nullptr; }
+
+template <class T>
+void HudWidget(const char* name, Ref<T> PlayUIController::*field) {
+  Registry::RegisterWidget(name, [field]() -> RectTransform* {
+    PlayUIController* hud = Hud();
+    return hud ? RectOf((hud->*field).get()) : nullptr;
+  });
+}
+
+bool WithScript(std::string& error, Script*& out) {
+  out = CurrentScript();
+  if (!out) error = "there is no game controller in the scene";
+  return out != nullptr;
+}
+
+}  // namespace
+
+Script* FindScript(Scene& scene) { return scene.FindFirst<Script>(); }
+
+ojson GameSection(Scene& scene) {
+  ojson g = ojson::object();
+  Script* s = FindScript(scene);
+  if (!s) return g;
+  g["drawMode"] = ModeName(s->drawMode);
+  g["level"] = UserData::current ? UserData::current->level : 0;
+  g["levelName"] = s->levelInstance ? s->levelInstance->gameObject()->name() : std::string();
+  g["currentMasterOutlineIndex"] = s->currentMasterOutlineIndex();
+  g["currentColorAreaIndex"] = s->currentColorAreaIndex();
+  g["outlineCount"] = s->masterOutlineInstances.size();
+  g["colorAreaCount"] = s->colorAreaInstances.size();
+  g["unusedColorAreaCount"] = s->unusedColorAreaInstances.size();
+  g["canDraw"] = s->canDraw;
+  g["outlineCompleted"] = s->outlineCompleted;
+  g["colorAreaCompleted"] = s->colorAreaCompleted;
+  g["drawSpeed"] = s->drawSpeed;
+  g["currentLineDrawDistance"] = s->currentLineDrawDistance;
+  g["endMarkShown"] = s->endMarkShown;
+  g["showRate"] = s->showRate;
+  g["currentPlayerName"] = s->currentPlayerName;
+  g["vibrations"] = VibrationService::PopCount();
+  if (MasterOutline* o = s->currentMasterOutline.get()) {
+    g["outline"] = {{"totalLength", o->totalLength}, {"drawLength", o->GetDrawLength()}, {"isCompleted", o->IsCompleted()}};
+  }
+  if (ColorArea* a = s->currentColorArea.get()) {
+    ojson area = ojson::object();
+    area["rightColorIndex"] = a->rightColorIndex;
+    area["drawLength"] = a->drawLength;
+    area["isCompleted"] = a->isCompleted;
+    area["isFilled"] = a->isFilled;
+    area["chooseRightColor"] = a->chooseRightColor;
+    area["pendingPoints"] = a->runtimeAreaPoints.size();
+    g["area"] = area;
+  }
+  ojson areas = ojson::array();
+  for (const auto& ref : s->colorAreaInstances) {
+    if (!ref) continue;
+    areas.push_back({{"isFilled", ref->isFilled}, {"chooseRightColor", ref->chooseRightColor},
+                     {"drawLength", ref->drawLength}});
+  }
+  g["areas"] = areas;
+  return g;
+}
+
+ojson HudSection(Scene& scene) {
+  ojson h = ojson::object();
+  Script* s = FindScript(scene);
+  PlayUIController* hud = s ? s->playUIController.get() : nullptr;
+  if (!hud) return h;
+  h["textLevel"] = TextOf(hud->textLevel);
+  h["textEncourage"] = TextOf(hud->textEncourage);
+  h["playTopShown"] = hud->playTopCanvasGroup && Shown(hud->playTopCanvasGroup->gameObject());
+  h["colorButtonsShown"] = hud->colorButtonsCanvasGroup && Shown(hud->colorButtonsCanvasGroup->gameObject());
+  h["colors"] = ojson::array({ColourJson(hud->colorA), ColourJson(hud->colorB), ColourJson(hud->colorC)});
+  h["doneButtonShown"] = hud->drawColorDoneButton && Shown(hud->drawColorDoneButton->gameObject());
+  h["winShown"] = Shown(hud->levelCompletedObject.get());
+  h["skinNotification"] = hud->newPenskinNotification && Shown(hud->newPenskinNotification->gameObject());
+  return h;
+}
+
+ojson WinCardSection(Scene& scene) {
+  ojson w = ojson::object();
+  Script* s = FindScript(scene);
+  CaptureImageUIController* card = s ? s->captureImageUIController.get() : nullptr;
+  if (!card) return w;
+  w["shown"] = Shown(card->gameObject());
+  w["textName"] = TextOf(card->textName);
+  w["textComment"] = TextOf(card->textComment);
+  w["textAccuracy"] = TextOf(card->textAccuracy);
+  w["fillAmount"] = card->accuracyImage ? card->accuracyImage->fillAmount : 0.0f;
+  return w;
+}
+
+ojson AnalyticsSection() {
+  ojson out = ojson::array();
+  for (const AnalyticsEvent& e : AnalyticsService::Events()) {
+    ojson params = ojson::array();
+    for (const AnalyticsParameter& p : e.parameters) {
+      if (auto* text = std::get_if<std::string>(&p.value)) {
+        params.push_back(ojson::array({p.name, *text}));
+      } else {
+        params.push_back(ojson::array({p.name, std::get<double>(p.value)}));
+      }
+    }
+    out.push_back({{"name", e.name}, {"params", params}});
+  }
+  return out;
+}
+
+ojson UserPropertiesSection() {
+  ojson out = ojson::object();
+  for (const auto& [name, value] : AnalyticsService::UserProperties()) out[name] = value;
+  return out;
+}
+
+ojson AdsSection() {
+  ojson out = ojson::object();
+  out["bannerVisible"] = AdsUtility::IsBannerVisible();
+  ojson requests = ojson::array();
+  for (const AdRequest& r : AdsUtility::Requests())
+    requests.push_back({{"format", r.format}, {"placement", r.placement}, {"outcome", r.outcome}});
+  out["requests"] = requests;
+  return out;
+}
+
+ojson ProfileSection() {
+  if (!UserData::current) return ojson::object();
+  return ojson::parse(ToJson(*UserData::current), nullptr, false);
+}
+
+void Register(Scene& scene, bool dev) {
+  g_scene = &scene;
+
+  Registry::RegisterCondition("loading_done", LoadingDone);
+  Registry::RegisterCondition("outline_inked", OutlineInked);
+  Registry::RegisterCondition("outline_done", OutlineDone);
+  Registry::RegisterCondition("colour_stage", ColourStage);
+  Registry::RegisterCondition("colour_buttons_shown", ColourButtonsShown);
+  Registry::RegisterCondition("area_covered", AreaCovered);
+  Registry::RegisterCondition("done_button_shown", DoneButtonShown);
+  Registry::RegisterCondition("win_shown", WinShown);
+
+  Registry::RegisterVerb("trace", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
+    if (v == "outline") return std::make_unique<TraceTask>(false);
+    if (v == "all") return std::make_unique<TraceTask>(true);
+    error = "trace takes \"outline\" or \"all\"";
+    return nullptr;
+  });
+  Registry::RegisterVerb("scribble", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
+    if (v == "area") return std::make_unique<ScribbleTask>();
+    error = "scribble takes \"area\"";
+    return nullptr;
+  });
+  Registry::RegisterVerb("play_level", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
+    std::vector<Choice> choices;
+    const char* usage = "play_level takes \"right\", \"wrong\" or \"first\", or a list of them (one per area)";
+    auto add = [&](const json& item) {
+      Choice c;
+      if (!item.is_string() || !ParseChoice(item.get<std::string>(), c)) return false;
+      choices.push_back(c);
+      return true;
+    };
+    if (v.is_array() && !v.empty()) {
+      for (const json& item : v)
+        if (!add(item)) {
+          error = usage;
+          return nullptr;
+        }
+    } else if (!add(v)) {
+      error = usage;
+      return nullptr;
+    }
+    return std::make_unique<PlayLevelTask>(std::move(choices));
+  });
+
+  Registry::RegisterOperation("BackToPreviewStage", [](std::string_view, std::string& error) {
+    Script* s;
+    if (!WithScript(error, s)) return false;
+    s->BackToPreviewStage();
+    return true;
+  });
+  Registry::RegisterOperation("SkipLevel", [](std::string_view, std::string& error) {
+    Script* s;
+    if (!WithScript(error, s)) return false;
+    s->SkipLevel();
+    return true;
+  });
+  Registry::RegisterOperation("ReloadLevel", [](std::string_view, std::string& error) {
+    Script* s;
+    if (!WithScript(error, s)) return false;
+    s->ReloadLevel();
+    return true;
+  });
+  Registry::RegisterOperation("ChooseLevel", [](std::string_view arg, std::string& error) {
+    Script* s;
+    if (!WithScript(error, s)) return false;
+    if (!s->chooseLevelInput) {
+      error = "the developer level field exists only with --dev";
+      return false;
+    }
+    // The operation types into the field, then presses the control next to it.
+    s->chooseLevelInput->SetTextWithoutNotify(std::string(arg));
+    s->ChooseLevel();
+    return true;
+  });
+
+  HudWidget("imageColorButtonA", &PlayUIController::imageColorButtonA);
+  HudWidget("imageColorButtonB", &PlayUIController::imageColorButtonB);
+  HudWidget("imageColorButtonC", &PlayUIController::imageColorButtonC);
+  HudWidget("drawColorDoneButton", &PlayUIController::drawColorDoneButton);
+  HudWidget("buttonDone", &PlayUIController::buttonDone);
+  HudWidget("buttonNext", &PlayUIController::buttonNext);
+  HudWidget("buttonReplay", &PlayUIController::buttonReplay);
+  HudWidget("iconImage", &PlayUIController::iconImage);
+  HudWidget("avatarImage", &PlayUIController::avatarImage);
+  HudWidget("textLevel", &PlayUIController::textLevel);
+  HudWidget("textEncourage", &PlayUIController::textEncourage);
+  HudWidget("newPenskinNotification", &PlayUIController::newPenskinNotification);
+  HudWidget("rectTransformGallery", &PlayUIController::rectTransformGallery);
+  if (dev) {
+    Registry::RegisterWidget("chooseLevelInput", []() -> RectTransform* {
+      Script* s = CurrentScript();
+      return s ? RectOf(s->chooseLevelInput.get()) : nullptr;
+    });
+  }
+
+  Scene* sp = &scene;
+  StateDump::Register("game", [sp] { return GameSection(*sp); });
+  StateDump::Register("hud", [sp] { return HudSection(*sp); });
+  StateDump::Register("winCard", [sp] { return WinCardSection(*sp); });
+  StateDump::Register("analytics", [] { return AnalyticsSection(); });
+  StateDump::Register("userProperties", [] { return UserPropertiesSection(); });
+  StateDump::Register("ads", [] { return AdsSection(); });
+  StateDump::Register("profile", [] { return ProfileSection(); });
+}
+
+}  // namespace db::game_automation
