@@ -12,7 +12,9 @@
 
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/ui.h"
+#include "play_scene.h"
 #include "render_fixture.h"
 
 namespace db::test {
@@ -70,6 +72,7 @@ class VirtualDisplay {
 };
 
 TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
+  sdl::Capture windowFrame;
   VirtualDisplay xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
   std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
@@ -134,9 +137,40 @@ TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
     EXPECT_NEAR(t.position.x, 100 * sx, 1.0f);
     EXPECT_NEAR(t.position.y, backend->pixelHeight() - 900 * sx, 1.0f);
     Input::Reset();
+
+    // The play scene comes out the same as on the offscreen target, up to filtering at edges.
+    std::string loadError;
+    ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), loadError)) << loadError;
+    Scene playScene;
+    PlayScene play;
+    play.Build(playScene);
+    backend->Render(playScene);
+    windowFrame = backend->ReadPixels();
+    backend->Present();
+    std::printf("window renderer: %s\n", Device::GraphicsDeviceName().c_str());
   }
   if (oldDisplay.empty()) ::unsetenv("DISPLAY");
   else ::setenv("DISPLAY", oldDisplay.c_str(), 1);
+
+  if (windowFrame.width != 540 || windowFrame.height != 960) return;  // a high-DPI display: not comparable
+  Stage offscreen(540, 960);
+  offscreen.scene.DestroyImmediate(offscreen.camera->gameObject());
+  PlayScene play;
+  play.Build(offscreen.scene);
+  sdl::Capture ref = offscreen.Render();
+  double total = 0;
+  int far = 0;
+  for (std::size_t i = 0; i < ref.rgba.size(); i += 4) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(ref.rgba[i + k] - windowFrame.rgba[i + k]));
+    total += d;
+    if (d > 48) ++far;
+  }
+  double pixels = static_cast<double>(ref.rgba.size() / 4);
+  std::printf("window vs offscreen: mean %.2f, far %.4f\n", total / pixels, far / pixels);
+  EXPECT_LT(total / pixels, 4.0) << "mean difference per pixel";
+  EXPECT_LT(far / pixels, 0.02) << "share of pixels that differ a lot";
+  Assets::Clear();
 }
 
 TEST(HeadlessAudio, SoundsDecodeAndPlayThroughTheDummyDriver) {

@@ -181,6 +181,32 @@ TEST(MaskMaterial, SoftScribbleEdgesKeepTheirColour) {
   EXPECT_TRUE(Near(World(img, 0, 0), {255, 128, 128}, 3));
 }
 
+TEST(MaskMaterial, CutScribblesShowNoSeamsAlongTheAreaTriangles) {
+  // A round area as a fan of thin triangles; a half-transparent scribble across it is cut along every
+  // triangle edge, and must still come out as one even colour (no doubled or missing pixels).
+  Stage stage;
+  auto fan = std::make_shared<Mesh>("fan");
+  std::vector<Vec3> v{{0, 0, 0}};
+  std::vector<std::uint32_t> idx;
+  const int n = 64;
+  for (int i = 0; i < n; ++i) {
+    float a = -6.2831853f * static_cast<float>(i) / n;
+    v.push_back({80 * std::cos(a), 80 * std::sin(a), 0});
+    idx.insert(idx.end(), {0u, 1u + i, 1u + (i + 1) % n});
+  }
+  fan->SetVertices(v);
+  fan->SetTriangles(idx);
+  MeshRenderer* area = stage.AddMesh("area", fan, Solid(ShaderKind::Mask, {1, 1, 1, 1}), 0);
+  stage.AddMesh("scribble", Quad(-90, -30, 90, 30), Solid(ShaderKind::UnlitTexture, {0, 0, 1, 0.5f}), 2, area->gameObject());
+  sdl::Capture img = stage.Render();
+  int odd = 0;
+  for (int y = -28; y <= 28; ++y)
+    for (int x = -70; x <= 70; ++x)
+      if (!Near(World(img, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), {128, 128, 255}, 2)) ++odd;
+  EXPECT_EQ(odd, 0) << "pixels off the even colour inside the area";
+  EXPECT_TRUE(Near(World(img, -88, 0), kBlack, 0)) << "cut at the rim";
+}
+
 TEST(PatternMaterial, TilesByScaleAndOffsetAndFadesByAlpha) {
   Stage stage;
   // A tile: left half green, right half blue.

@@ -25,6 +25,11 @@ void Batch::AddPolygon(const Vtx* v, int n) {
     s.tex_coord = {v[i].u, 1.0f - v[i].v};
     vertices_.push_back(s);
   }
+  if (n == 4) {
+    // (0, 1, 3), (3, 1, 2): SDL's software renderer spots this pair as a rectangle and blits it.
+    for (int k : {0, 1, 3, 3, 1, 2}) indices_.push_back(base + k);
+    return;
+  }
   for (int i = 1; i + 1 < n; ++i) {
     indices_.push_back(base);
     indices_.push_back(base + i);
@@ -83,6 +88,8 @@ void Batch::AddTiledPolygon(const Vtx* v, int n) {
 
 bool Batch::Draw(SDL_Renderer* renderer) const {
   if (indices_.empty()) return true;
+  if (texture) SDL_SetTextureBlendMode(texture, blend);
+  else SDL_SetRenderDrawBlendMode(renderer, blend);
   return SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                             static_cast<int>(indices_.size())) == 0;
 }

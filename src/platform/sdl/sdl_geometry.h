@@ -53,6 +53,8 @@ inline Rgba MulColor(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, 
 class Batch {
  public:
   SDL_Texture* texture = nullptr;
+  // NONE when everything drawn is known to be opaque: SDL's software renderer copies far faster then.
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
 
   void Clear() {
     vertices_.clear();
@@ -61,7 +63,8 @@ class Batch {
   bool empty() const { return indices_.empty(); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
-  // A convex polygon as a fan. Texture coordinates are flipped to SDL's top-down convention here.
+  // A convex polygon as a fan (a quad as the index pattern SDL recognises as a rectangle, so axis-aligned
+  // quads are blitted). Texture coordinates are flipped to SDL's top-down convention here.
   void AddPolygon(const Vtx* v, int n);
   // Splits each triangle at whole repeats of (u, v) and adds the pieces with coordinates brought into
   // 0..1, so a tiled texture draws right on renderers that only sample inside the texture.

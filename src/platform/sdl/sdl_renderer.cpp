@@ -28,14 +28,6 @@ bool IsUnder(const GameObject* obj, const GameObject* ancestor) {
   return false;
 }
 
-Batch& BatchFor(std::vector<Batch>& out, SDL_Texture* texture) {
-  if (out.empty() || out.back().texture != texture) {
-    out.emplace_back();
-    out.back().texture = texture;
-  }
-  return out.back();
-}
-
 // World to target pixels (y down) for an orthographic camera, taken from three projected points.
 Matrix2D Projection(const Camera* cam, int width, int height) {
   Matrix2D m;
@@ -80,6 +72,15 @@ SdlRenderer::~SdlRenderer() {
   if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
+Batch& SdlRenderer::BatchFor(std::vector<Batch>& out, SDL_Texture* texture, SDL_BlendMode blend) {
+  if (out.empty() || out.back().texture != texture || out.back().blend != blend) {
+    out.emplace_back();
+    out.back().texture = texture;
+    out.back().blend = blend;
+  }
+  return out.back();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // RenderDevice
 
@@ -95,6 +96,7 @@ void SdlRenderer::ClearRenderTarget(bool /*clearDepth*/, bool clearColour, Rgba 
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
+  if (active_) textures_.SetOpaque(*active_, c.a == 255);
 }
 
 void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*pass*/, const Matrix2D& transform) {
@@ -194,7 +196,6 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
 }
 
 void SdlRenderer::FlushBatches(std::vector<Batch>& batches) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (const Batch& b : batches) {
     b.Draw(renderer_);
     stats_.triangles += b.triangleCount();
@@ -207,8 +208,24 @@ const SdlRenderer::Mask* SdlRenderer::MaskFor(const Renderer& r) const {
   return nullptr;
 }
 
+// The renderer is drawn into the scratch target, then the mask's triangles are drawn onto the layer
+// textured with that scratch, pixel for pixel. Only the region the renderer covers is cleared and
+// composited (a clip rectangle, which the rasteriser applies per pixel), so the cost follows the
+// scribbles, not the area.
 void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba clearTint) {
-  if (mask.bounds.w <= 0 || mask.bounds.h <= 0) return;  // the mask covers nothing on screen
+  Vec4 b = EmptyBounds();
+  for (const Batch& batch : batches) {
+    Vec4 bb;
+    if (!batch.Bounds(bb)) continue;
+    GrowBounds(b, {bb.x, bb.y});
+    GrowBounds(b, {bb.z, bb.w});
+  }
+  int x0 = std::max({0, static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(mask.bounds.x)) - 1});
+  int y0 = std::max({0, static_cast<int>(std::floor(b.y)) - 1, static_cast<int>(std::floor(mask.bounds.y)) - 1});
+  int x1 = std::min({width_, static_cast<int>(std::ceil(b.z)) + 1, static_cast<int>(std::ceil(mask.bounds.z)) + 1});
+  int y1 = std::min({height_, static_cast<int>(std::ceil(b.w)) + 1, static_cast<int>(std::ceil(mask.bounds.w)) + 1});
+  if (x1 <= x0 || y1 <= y0) return;  // nothing of it falls inside the mask on screen
+  SDL_Rect region{x0, y0, x1 - x0, y1 - y0};
   if (!EnsureScratch()) {
     FlushBatches(batches);
     return;
@@ -216,11 +233,11 @@ void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba
   SDL_Texture* layerTarget = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, scratch_);
   // Cleared to the draw's own colour at zero alpha, so blending the draw in keeps its colour exact at
-  // soft edges and the composite below needs no premultiplied blending (which not every renderer has).
+  // soft edges and the composite needs no premultiplied blending (which not every renderer has).
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_Color c = ToSdlColor(clearTint);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 0);
-  SDL_RenderFillRect(renderer_, &mask.bounds);
+  SDL_RenderFillRect(renderer_, &region);
   FlushBatches(batches);
   SDL_SetRenderTarget(renderer_, layerTarget);
   Batch composite;
@@ -235,9 +252,9 @@ void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba
     }
     composite.AddPolygon(t, 3);
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, &region);
   composite.Draw(renderer_);
-  ++stats_.masked;
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderer::DrawRenderer(const Renderer& r) {
@@ -275,27 +292,20 @@ void SdlRenderer::DrawRenderer(const Renderer& r) {
     ShaderKind kind = mat ? mat->kind() : ShaderKind::UnlitTexture;
     AddMesh(*mf->mesh, toPixels, mat, block, kind, batches_);
     if (kind == ShaderKind::Mask) {
+      // Drawn as it is; from then on it limits the renderers above it in its own tree to its triangles.
       Mask m;
       m.owner = r.gameObject();
       m.sortingOrder = r.sortingOrder;
+      m.bounds = EmptyBounds();
       const auto& vs = mf->mesh->vertices();
-      Vec4 b = EmptyBounds();
       for (std::uint32_t i : mf->mesh->triangles()) {
         Vtx v;
         Vec2 p = toPixels.Apply(vs[i].xy());
         v.x = p.x;
         v.y = p.y;
         m.triangles.push_back(v);
-        GrowBounds(b, p);
+        GrowBounds(m.bounds, p);
       }
-      if (!m.triangles.empty()) {
-        int x0 = std::clamp(static_cast<int>(std::floor(b.x)), 0, width_);
-        int y0 = std::clamp(static_cast<int>(std::floor(b.y)), 0, height_);
-        int x1 = std::clamp(static_cast<int>(std::ceil(b.z)) + 1, 0, width_);
-        int y1 = std::clamp(static_cast<int>(std::ceil(b.w)) + 1, 0, height_);
-        m.bounds = {x0, y0, x1 - x0, y1 - y0};
-      }
-      // Drawn first, unmasked; then it limits what comes after it.
       FlushBatches(batches_);
       batches_.clear();
       masks_.push_back(std::move(m));
@@ -309,8 +319,12 @@ void SdlRenderer::DrawRenderer(const Renderer& r) {
   }
   ++stats_.renderers;
   if (batches_.empty()) return;
-  if (const Mask* m = MaskFor(r)) DrawMasked(*m, batches_, tint);
-  else FlushBatches(batches_);
+  if (const Mask* m = MaskFor(r)) {
+    DrawMasked(*m, batches_, tint);
+    ++stats_.masked;
+  } else {
+    FlushBatches(batches_);
+  }
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit) {
@@ -347,7 +361,12 @@ void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Mate
     if (!sdlTex) return;  // an image that cannot be drawn shows nothing (logged by the cache)
   }
   bool tiled = sdlTex && !(st.x == 1.0f && st.y == 1.0f && st.z == 0.0f && st.w == 0.0f);
-  Batch& batch = BatchFor(out, sdlTex);
+  // An opaque paint texture in an opaque colour needs no blending.
+  bool opaque = color.a >= 1.0f && (!tex || (tex->kind() == Texture::Kind::Render && textures_.IsOpaque(*tex)));
+  if (opaque && hasCols)
+    for (const Rgba& c : cols)
+      if (c.a < 1.0f) opaque = false;
+  Batch& batch = BatchFor(out, sdlTex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   bool cutting = std::isfinite(cut);
   Vtx tri[3], clipped[4];
   for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {

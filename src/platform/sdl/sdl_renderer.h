@@ -55,8 +55,8 @@ class SdlRenderer final : public RenderDevice {
   struct Mask {
     const GameObject* owner = nullptr;
     int sortingOrder = 0;
-    std::vector<Vtx> triangles;  // three per triangle, pixels
-    SDL_Rect bounds{0, 0, 0, 0};
+    std::vector<Vtx> triangles;  // three per triangle, target pixels
+    Vec4 bounds;                 // of the triangles, pixels
   };
 
   bool EnsureLayer(int width, int height);
@@ -65,6 +65,8 @@ class SdlRenderer final : public RenderDevice {
   const Mask* MaskFor(const Renderer& r) const;
   void FlushBatches(std::vector<Batch>& batches);
   void DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba clearTint);
+  // The batch to add to for `texture`: the last one when it draws the same texture the same way.
+  Batch& BatchFor(std::vector<Batch>& out, SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
 
   // Mesh geometry with a material's look. `cut` limits to u <= cut (ink); `vertexColours` multiplies them in.
   void AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Material* material, const PropertySheet* block,
@@ -78,7 +80,7 @@ class SdlRenderer final : public RenderDevice {
   std::unique_ptr<CanvasPainter> canvas_;
   RenderTexture* active_ = nullptr;
   SDL_Texture* layer_ = nullptr;
-  SDL_Texture* scratch_ = nullptr;
+  SDL_Texture* scratch_ = nullptr;  // where masked renderers are drawn before going through the mask
   int width_ = 0;
   int height_ = 0;
   bool layerFresh_ = true;

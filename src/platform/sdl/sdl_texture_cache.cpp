@@ -45,6 +45,9 @@ struct TextureCache::Entry {
   int nativeHeight = 0;
   std::vector<Raster> rasters;  // image rasterisations; one entry (the target) for render textures
   SDL_Texture* target = nullptr;
+  bool opaque = false;
+  std::uint64_t lastNewRaster = 0;  // frame of the latest rasterisation, to spot a size being animated
+  bool everRasterised = false;
 
   void DestroyAll() {
     if (alive && *alive) {
@@ -114,8 +117,17 @@ SDL_Texture* TextureCache::Target(RenderTexture& texture) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
+  e->opaque = false;
   texture.Create();
   return e->target;
+}
+
+void TextureCache::SetOpaque(RenderTexture& texture, bool opaque) { EntryFor(texture)->opaque = opaque; }
+
+bool TextureCache::IsOpaque(Texture& texture) {
+  if (texture.kind() != Texture::Kind::Render) return false;
+  auto* e = static_cast<Entry*>(texture.backendData.get());
+  return e && e->alive == alive_ && e->textureId == texture.id() && e->target && e->opaque;
 }
 
 SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float pixelHeight) {
@@ -162,18 +174,32 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
     return e->rasters.front().texture;
   }
 
-  // The scale that covers the drawn size, rounded up to an eighth of an octave.
+  // Rasterised at exactly the drawn size, so SDL can copy it pixel for pixel (much faster than scaling in
+  // software, and sharper). While a size keeps changing (a scale tween) the sizes are rounded up to an
+  // eighth of an octave instead, so an animation does not rasterise every frame.
   float sx = pixelWidth / static_cast<float>(e->nativeWidth);
   float sy = pixelHeight / static_cast<float>(e->nativeHeight);
   float s = std::max({sx, sy, 1.0f / 64.0f});
-  float bucket = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
-  int w = std::clamp(static_cast<int>(std::ceil(e->nativeWidth * bucket - 1e-3f)), 1, kMaxRasterSide);
-  int h = std::clamp(static_cast<int>(std::ceil(e->nativeHeight * bucket - 1e-3f)), 1, kMaxRasterSide);
-  for (auto& r : e->rasters)
+  bool animating = e->everRasterised && frame_ - e->lastNewRaster < 10;
+  if (animating) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
+  int w = std::clamp(static_cast<int>(std::ceil(e->nativeWidth * s - 1e-3f)), 1, kMaxRasterSide);
+  int h = std::clamp(static_cast<int>(std::ceil(e->nativeHeight * s - 1e-3f)), 1, kMaxRasterSide);
+  Entry::Raster* best = nullptr;
+  for (auto& r : e->rasters) {
     if (r.width == w && r.height == h) {
       r.lastUsed = frame_;
       return r.texture;
     }
+    // While animating, any raster a little larger will do.
+    if (animating && r.width >= w && r.height >= h && r.width <= w * 1.2f + 1 && (!best || r.width < best->width))
+      best = &r;
+  }
+  if (best) {
+    best->lastUsed = frame_;
+    return best->texture;
+  }
+  e->lastNewRaster = frame_;
+  e->everRasterised = true;
   std::string error;
   SDL_Surface* surf = RasteriseSvg(e->bytes, w, h, error);
   if (!surf) {

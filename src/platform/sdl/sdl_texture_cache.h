@@ -34,6 +34,11 @@ class TextureCache {
   // Rasterises an SVG file at exactly `width` × `height` (fit inside, aspect kept); the caller frees it.
   static SDL_Surface* RasteriseSvg(const std::string& bytes, int width, int height, std::string& error);
 
+  // Whether every pixel of a render texture is known to be opaque: cleared opaque and since painted only
+  // with blending, which keeps it so. Drawing it then needs no blending.
+  void SetOpaque(RenderTexture& texture, bool opaque);
+  bool IsOpaque(Texture& texture);
+
   // Frees rasterisations that were not drawn for a while.
   void EndFrame();
   std::uint64_t frame() const { return frame_; }
