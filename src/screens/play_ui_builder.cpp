@@ -1,0 +1,424 @@
+#include "screens/play_ui_builder.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/assets.h"
+#include "platform/effects.h"
+
+namespace db {
+
+namespace {
+
+constexpr Rgba Hex(unsigned rgb, float a = 1.0f) {
+  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(rgb & 0xFF) / 255.0f, a};
+}
+
+constexpr Rgba kInk = Hex(0x4A2470);        // titles and numbers
+constexpr Rgba kSoftInk = Hex(0x8A7BA8);    // captions
+constexpr Rgba kTopStrip = Hex(0x9B8CFF);   // the top bar's strip until a win recolours it
+constexpr Rgba kPraise = Hex(0xFF5C8A);
+constexpr Rgba kBackdrop = Hex(0xF4EFFF);   // behind the photo card
+const std::vector<Rgba> kPartyColours = {Hex(0xFF5C8A), Hex(0xFFC93C), Hex(0x4CD07D), Hex(0x4C8DFF),
+                                         Hex(0x9A6BFF), Hex(0xFF9A3C), Hex(0x2FC4C4)};
+
+const Vec2 kTop{0.5f, 1.0f}, kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+
+// A UI element anchored at one point of its parent.
+GameObject* Element(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject* obj = CreateUIObject(scene, name, parent);
+  auto* rt = obj->GetComponent<RectTransform>();
+  rt->SetAnchors(anchor, anchor);
+  rt->sizeDelta = size;
+  rt->SetAnchoredPosition(position);
+  return obj;
+}
+
+// A UI element covering its parent.
+GameObject* Filler(Scene& scene, const char* name, GameObject* parent) {
+  GameObject* obj = CreateUIObject(scene, name, parent);
+  obj->GetComponent<RectTransform>()->StretchToParent();
+  return obj;
+}
+
+Image* AddImage(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1, 1}, bool hit = false) {
+  auto* img = obj->AddComponent<Image>();
+  img->sprite = sprite;
+  img->color = colour;
+  img->raycastTarget = hit;
+  img->preserveAspect = true;
+  return img;
+}
+
+Image* AddPanel(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1, 1}) {
+  Image* img = AddImage(obj, sprite, colour);
+  img->preserveAspect = false;
+  if (sprite) {
+    img->type = Image::Type::Sliced;
+    img->sliceBorder = {48.0f, 52.0f, 48.0f, 48.0f};
+  }
+  return img;
+}
+
+Text* AddText(GameObject* obj, std::string text, float fontSize, bool bold, Rgba colour,
+              Text::Alignment alignment = Text::Alignment::MiddleCenter) {
+  auto* t = obj->AddComponent<Text>();
+  t->text = std::move(text);
+  t->fontSize = fontSize;
+  t->bold = bold;
+  t->color = colour;
+  t->alignment = alignment;
+  t->raycastTarget = false;
+  return t;
+}
+
+Button* AddButton(GameObject* obj, std::function<void()> onClick) {
+  auto* b = obj->AddComponent<Button>();
+  b->onClick.AddListener(std::move(onClick));
+  return b;
+}
+
+RectTransform* Marker(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position) {
+  return Element(scene, name, parent, anchor, position, {0.0f, 0.0f})->GetComponent<RectTransform>();
+}
+
+// A round badge with a picture inside: the avatar and the level icon.
+Image* Badge(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position, float size,
+             float inner, const UiAssets& a) {
+  GameObject* badge = Element(scene, name, parent, anchor, position, {size, size});
+  AddImage(badge, a.badge);
+  GameObject* picture = Element(scene, "Picture", badge, kCentre, {0.0f, size * 0.04f}, {inner, inner});
+  return AddImage(picture, nullptr);
+}
+
+void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, PlayUIController& hud, PlayUI& ui) {
+  GameObject* strip = Element(scene, "TopBackground", root, kTop, {0.0f, 0.0f}, {0.0f, 540.0f});
+  auto* stripRect = strip->GetComponent<RectTransform>();
+  stripRect->SetAnchors(kTopLeft, kTopRight);
+  stripRect->sizeDelta = {240.0f, 540.0f};
+  stripRect->SetAnchoredPosition({0.0f, tablet ? PlayUIController::kPlayTopYTablet : PlayUIController::kPlayTopY});
+  hud.topBackgroundImage = AddImage(strip, a.topWave, kTopStrip);
+  hud.topBackgroundImage->preserveAspect = false;
+
+  GameObject* top = Filler(scene, "PlayTop", root);
+  hud.playTopCanvasGroup = top->AddComponent<CanvasGroup>();
+
+  hud.avatarImage = Badge(scene, "Avatar", top, kTopLeft, {118.0f, -128.0f}, 168.0f, 148.0f, a);
+  hud.iconImage = Badge(scene, "LevelIcon", top, kTopRight, {-118.0f, -128.0f}, 168.0f, 112.0f, a);
+
+  GameObject* plate = Element(scene, "LevelPlate", top, kTop, {0.0f, -128.0f}, {540.0f, 176.0f});
+  AddPanel(plate, a.panel, Hex(0xFFFFFF, 0.95f));
+  hud.textLevel = AddText(Element(scene, "TextLevel", plate, kCentre, {0.0f, 30.0f}, {500.0f, 84.0f}), "LEVEL 1",
+                          66.0f, true, kInk);
+  hud.textEncourage = AddText(Element(scene, "TextEncourage", plate, kCentre, {0.0f, -40.0f}, {510.0f, 60.0f}),
+                              "", 40.0f, false, kSoftInk);
+
+  GameObject* gallery = Element(scene, "GalleryButton", top, kTopLeft, {96.0f, tablet ? -292.0f : -318.0f}, {124.0f, 124.0f});
+  AddImage(gallery, a.galleryButton, {1, 1, 1, 1}, true);
+  ui.galleryButton = gallery->AddComponent<Button>();
+  hud.rectTransformGallery = gallery->GetComponent<RectTransform>();
+
+  GameObject* skin = Element(scene, "SkinButton", top, kTopRight, {-96.0f, tablet ? -292.0f : -318.0f}, {124.0f, 124.0f});
+  AddImage(skin, a.skinButton, {1, 1, 1, 1}, true);
+  ui.skinButton = skin->AddComponent<Button>();
+  GameObject* notify = Element(scene, "NewSkin", skin, kCentre, {44.0f, 44.0f}, {54.0f, 54.0f});
+  hud.newPenskinNotification = AddImage(notify, a.notify);
+  notify->SetActive(false);
+}
+
+void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui) {
+  GameObject* group = Element(scene, "ColorButtons", root, kBottom, {0.0f, 200.0f}, {960.0f, 260.0f});
+  hud.colorButtonsCanvasGroup = group->AddComponent<CanvasGroup>();
+  hud.colorButtonsCanvasGroup->alpha = 0.0f;
+  const char* names[3] = {"ColorButtonA", "ColorButtonB", "ColorButtonC"};
+  Ref<Image>* images[3] = {&hud.imageColorButtonA, &hud.imageColorButtonB, &hud.imageColorButtonC};
+  PlayUIController* h = &hud;
+  for (int i = 0; i < 3; ++i) {
+    GameObject* b = Element(scene, names[i], group, kCentre, {static_cast<float>(i - 1) * 300.0f, 0.0f}, {232.0f, 232.0f});
+    *images[i] = AddImage(b, a.colorDisc, {1, 1, 1, 1}, true);
+    ui.colorButtons[static_cast<std::size_t>(i)] = AddButton(b, [h, i] { h->ChooseColor(i); });
+    AddImage(Element(scene, "Ring", b, kCentre, {0.0f, 0.0f}, {232.0f, 232.0f}), a.colorRing, Hex(0xFFFFFF, 0.9f));
+  }
+  group->SetActive(false);
+
+  GameObject* done = Element(scene, "DoneButton", root, kBottom, {0.0f, 200.0f}, {250.0f, 250.0f});
+  hud.drawColorDoneButton = AddImage(done, a.doneButton, {1, 1, 1, 0}, true);
+  hud.buttonDone = ui.doneButton = AddButton(done, [h] { h->ColorDrawDone(); });
+  done->SetActive(false);
+}
+
+void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, Camera* camera, PlayUI& ui) {
+  GameObject* cardObj = Filler(scene, "WinCard", root);
+  auto* card = cardObj->AddComponent<CaptureImageUIController>();
+  card->canvasGroup = cardObj->AddComponent<CanvasGroup>();
+  card->mainCamera = camera;
+  ui.card = card;
+
+  // The photo: the camera frames the finished picture into the frame's window (between p3 and p4).
+  // The camera then ends 58 units right of the picture and, for a level, turned by 5 degrees about its
+  // own centre, which carries the picture a little up and to the right; the frame sits where the picture
+  // ends up and leans the same way, and the window aims low by as much as the turn lifts the picture.
+  // On squat screens the picture keeps a fixed size that comes out larger, so the frame is larger there.
+  const Vec2 photoAt = tablet ? Vec2{-245.0f, 120.0f} : Vec2{-193.0f, 196.0f};
+  const float photoScale = tablet ? 1.15f : 1.0f;
+  const float aimLow = tablet ? 23.0f : 16.0f;
+  GameObject* photo = Element(scene, "PhotoFrame", cardObj, kCentre, photoAt, {640.0f, 640.0f});
+  photo->transform().localScale = {photoScale, photoScale, 1.0f};
+  photo->transform().localEulerAngles.z = -5.0f;
+  ui.captureImage = AddImage(photo, a.photoFrame);
+  ui.captureImage->preserveAspect = false;
+  ui.p3 = Marker(scene, "P3", photo, kCentre, {-260.0f, -260.0f - aimLow});
+  ui.p4 = Marker(scene, "P4", photo, kCentre, {260.0f, 260.0f - aimLow});
+  GameObject* tape = Element(scene, "Tape", photo, kCentre, {0.0f, 298.0f}, {220.0f, 70.0f});
+  tape->transform().localEulerAngles.z = 4.0f;
+  AddImage(tape, a.tape);
+
+  GameObject* body = Filler(scene, "CardBody", cardObj);
+  body->transform().localScale = {0.6f, 0.6f, 1.0f};
+  card->mainObject = body->GetComponent<RectTransform>();
+
+  const float right = tablet ? 380.0f : 335.0f;
+  const float rowY = tablet ? 240.0f : 330.0f;
+  card->avatarImage = Badge(scene, "CardAvatar", body, kCentre, {right, rowY}, 236.0f, 210.0f, a);
+  card->textName = AddText(Element(scene, "TextName", body, kCentre, {right, rowY - 160.0f}, {420.0f, 72.0f}), "", 56.0f,
+                           true, kInk);
+  card->iconImage = Badge(scene, "CardIcon", body, kCentre, {right, rowY - 290.0f}, 140.0f, 96.0f, a);
+
+  GameObject* score = Element(scene, "ScorePanel", body, kCentre, {0.0f, tablet ? -540.0f : -360.0f}, {980.0f, 400.0f});
+  AddPanel(score, a.panel);
+  card->textComment = AddText(Element(scene, "TextComment", score, kCentre, {0.0f, 92.0f}, {920.0f, 150.0f}), "", 62.0f,
+                              true, kPraise);
+  AddText(Element(scene, "AccuracyLabel", score, kCentre, {-190.0f, -42.0f}, {460.0f, 60.0f}), "ACCURACY", 40.0f, true,
+          kSoftInk, Text::Alignment::MiddleLeft);
+  card->textAccuracy = AddText(Element(scene, "TextAccuracy", score, kCentre, {250.0f, -42.0f}, {340.0f, 70.0f}), "",
+                               58.0f, true, kInk, Text::Alignment::MiddleRight);
+  GameObject* bar = Element(scene, "AccuracyBar", score, kCentre, {0.0f, -122.0f}, {860.0f, 64.0f});
+  AddImage(bar, a.barBack)->preserveAspect = false;
+  GameObject* fill = Filler(scene, "Fill", bar);
+  Image* fillImage = AddImage(fill, a.barFill);
+  fillImage->preserveAspect = false;
+  fillImage->type = Image::Type::Filled;
+  fillImage->fillMethod = Image::FillMethod::Horizontal;
+  fillImage->fillOrigin = Image::kOriginLeft;
+  fillImage->fillAmount = 0.0f;
+  card->accuracyImage = fillImage;
+
+  cardObj->SetActive(false);
+}
+
+ParticleSystem* Confetti(Scene& scene, GameObject* parent, const UiAssets& a) {
+  GameObject* obj = Element(scene, "ConfettiRain", parent, kTop, {0.0f, 80.0f}, {0.0f, 0.0f});
+  auto* ps = obj->AddComponent<ParticleSystem>();
+  ps->ConfigureConfetti(1300.0f, 80.0f, 520.0f, 38.0f);
+  ps->sprites = a.confetti;
+  ps->colors = kPartyColours;
+  ps->seed = 11;
+  return ps;
+}
+
+ParticleSystem* Sparkles(Scene& scene, GameObject* parent, const UiAssets& a) {
+  GameObject* obj = Element(scene, "BannerSparkles", parent, kTop, {0.0f, -190.0f}, {0.0f, 0.0f});
+  auto* ps = obj->AddComponent<ParticleSystem>();
+  ps->ConfigureBurst(34, 900.0f, 1.3f, 56.0f);
+  ps->sprites = {a.star, a.sparkle};
+  ps->colors = {Hex(0xFFFFFF), Hex(0xFFE66B), Hex(0xFFC93C)};
+  ps->gravity = {0.0f, -700.0f};
+  ps->seed = 23;
+  return ps;
+}
+
+Button* WideButton(Scene& scene, const char* name, GameObject* parent, Vec2 at, const char* label, const UiAssets& a,
+                   std::function<void()> onClick) {
+  GameObject* obj = Element(scene, name, parent, kBottom, at, {440.0f, 165.0f});
+  AddImage(obj, a.nextButton, {1, 1, 1, 1}, true)->preserveAspect = false;
+  AddText(Element(scene, "Label", obj, kCentre, {-34.0f, 10.0f}, {320.0f, 90.0f}), label, 62.0f, true, Hex(0xFFFFFF));
+  return AddButton(obj, std::move(onClick));
+}
+
+void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, PlayUIController& hud, PlayUI& ui) {
+  const float buttonsY = tablet ? 150.0f : 196.0f;
+  GameObject* win = Filler(scene, "LevelCompleted", root);
+  hud.levelCompletedObject = win;
+
+  GameObject* party = Filler(scene, "Confetti", win);
+  auto* group = party->AddComponent<ParticleSystemGroup>();
+  group->systems = {Confetti(scene, party, a), Sparkles(scene, party, a)};
+  hud.confettiVFX = group;
+
+  GameObject* top = Filler(scene, "Top", win);
+  hud.levelCompletedTopCanvasGroup = top->AddComponent<CanvasGroup>();
+  GameObject* banner = Element(scene, "Banner", top, kTop, {0.0f, -190.0f}, {820.0f, 220.0f});
+  AddImage(banner, a.ribbon);
+  AddText(Element(scene, "Title", banner, kCentre, {0.0f, 14.0f}, {620.0f, 100.0f}), "COMPLETED!", 74.0f, true,
+          Hex(0xFFFFFF));
+
+  GameObject* bottom = Filler(scene, "Bottom", win);
+  hud.levelCompletedBottomCanvasGroup = bottom->AddComponent<CanvasGroup>();
+  PlayUIController* h = &hud;
+
+  GameObject* normal = Filler(scene, "NormalWin", bottom);
+  hud.buttonNormalWin = normal;
+  hud.buttonNext = ui.nextButton = WideButton(scene, "ButtonNext", normal, {92.0f, buttonsY}, "NEXT", a, [h] { h->NextLevel(); });
+  GameObject* replay = Element(scene, "ButtonReplay", normal, kBottom, {-262.0f, buttonsY}, {165.0f, 165.0f});
+  AddImage(replay, a.replayButton, {1, 1, 1, 1}, true);
+  hud.buttonReplay = ui.replayButton = AddButton(replay, [h] { h->ReplayLevel(); });
+
+  GameObject* gallery = Filler(scene, "GalleryWin", bottom);
+  hud.buttonGalleryWin = gallery;
+  ui.galleryDoneButton = WideButton(scene, "ButtonGalleryDone", gallery, {0.0f, buttonsY}, "DONE", a,
+                                    [h] { h->DoneGalleryLevel(); });
+  gallery->SetActive(false);
+
+  win->SetActive(false);
+}
+
+}  // namespace
+
+UiAssets UiAssets::FromLoaded() {
+  UiAssets a;
+  a.topWave = Assets::GetSprite("hud_top_wave");
+  a.badge = Assets::GetSprite("hud_badge");
+  a.panel = Assets::GetSprite("hud_panel");
+  a.photoFrame = Assets::GetSprite("hud_photo_frame");
+  a.tape = Assets::GetSprite("hud_tape");
+  a.ribbon = Assets::GetSprite("hud_ribbon");
+  a.barBack = Assets::GetSprite("hud_bar_back");
+  a.barFill = Assets::GetSprite("hud_bar_fill");
+  a.notify = Assets::GetSprite("hud_notify");
+  a.galleryButton = Assets::GetSprite("hud_button_gallery");
+  a.skinButton = Assets::GetSprite("hud_button_skin");
+  a.colorDisc = Assets::GetSprite("color_button_disc");
+  a.colorRing = Assets::GetSprite("color_button_ring");
+  a.doneButton = Assets::GetSprite("button_done");
+  a.nextButton = Assets::GetSprite("button_next");
+  a.replayButton = Assets::GetSprite("button_replay");
+  a.star = Assets::GetSprite("star_gold");
+  a.sparkle = Assets::GetSprite("sparkle");
+  a.whiteSquare = Assets::GetSprite("white_square");
+  for (const char* n : {"confetti_rect", "confetti_circle", "confetti_triangle", "confetti_ribbon"})
+    if (auto s = Assets::GetSprite(n)) a.confetti.push_back(s);
+  for (const char* n : {"hud_word_great", "hud_word_cool", "hud_word_awesome", "hud_word_super", "hud_word_nice"})
+    if (auto s = Assets::GetSprite(n)) a.praiseWords.push_back(s);
+  a.levelComplete = Assets::GetSound("level_complete");
+  return a;
+}
+
+PlayUI BuildPlayUI(Scene& scene, GameObject* canvasRoot, const UiAssets& assets, Camera* mainCamera) {
+  Scene::BuildScope scope(scene);
+  PlayUI ui;
+  const bool tablet = PlayUIController::IsTabletScreen(Screen::width(), Screen::height());
+  ui.canvasRect = canvasRoot->GetComponent<RectTransform>();
+
+  GameObject* root = Filler(scene, "PlayUI", canvasRoot);
+  ui.root = root;
+  PlayUIController* hud = root->AddComponent<PlayUIController>();
+  ui.hud = hud;
+  auto* sfx = root->AddComponent<AudioSource>();
+  sfx->clip = assets.levelComplete;
+  sfx->outputAudioMixerGroup = AudioMixer::Main().FindGroup("Master/Effect");
+  hud->levelCompleteSFX = sfx;
+
+  BuildTopBar(scene, root, assets, tablet, *hud, ui);
+  BuildColourButtons(scene, root, assets, *hud, ui);
+  BuildCard(scene, root, assets, tablet, mainCamera, ui);
+  BuildWinPanel(scene, root, assets, tablet, *hud, ui);
+
+  // The play area: below the top bar's strip, above the colour buttons.
+  ui.p1 = Marker(scene, "P1", root, {0.0f, 0.0f}, {60.0f, 380.0f});
+  ui.p2 = Marker(scene, "P2", root, {1.0f, 1.0f}, {-60.0f, tablet ? -390.0f : -430.0f});
+  return ui;
+}
+
+void ConfigureCameraMotion(CameraMotion& motion, Camera& camera, const PlayUI& ui) {
+  motion.camera = &camera;
+  motion.canvasRectTransform = ui.canvasRect;
+  motion.p1RectTransform = ui.p1;
+  motion.p2RectTransform = ui.p2;
+  motion.p3RectTransform = ui.p3;
+  motion.p4RectTransform = ui.p4;
+  motion.captureImage = ui.captureImage;
+  // Pictures are 100-200 units across: the first outline may be small, but the view never closes in on
+  // less than about 140 units of height, nor backs off so far that a picture looks lost.
+  motion.minOrthographicSize = 70.0f;
+  motion.maxOrthographicSize = 260.0f;
+  motion.maxHorizontalTranslate = 80.0f;
+  motion.maxVerticalTranslate = 80.0f;
+}
+
+CoolEffect* BuildCoolEffect(Scene& scene, const UiAssets& assets, GameObject* parent) {
+  Scene::BuildScope scope(scene);
+  GameObject* root = scene.CreateObject("CoolEffect", parent);
+  auto* effect = root->AddComponent<CoolEffect>();
+
+  auto* firework = scene.CreateObject("Firework", root)->AddComponent<ParticleSystem>();
+  firework->ConfigureBurst(42, 120.0f, 0.9f, 7.0f);
+  firework->sprites = {assets.sparkle, assets.star};
+  firework->colors = kPartyColours;
+  firework->sortingOrder = 400;
+  firework->seed = 31;
+  effect->pfxFirework = firework;
+
+  GameObject* word = scene.CreateObject("Word", root);
+  auto* renderer = word->AddComponent<SpriteRenderer>();
+  renderer->sortingOrder = 410;
+  renderer->color = {1.0f, 1.0f, 1.0f, 0.0f};
+  effect->wordRenderer = renderer;
+
+  auto* anim = word->AddComponent<Animation>();
+  AnimationClip pop;
+  pop.name = "Pop";
+  pop.length = 1.3f;
+  pop.scale = AnimationCurve({{0.0f, 0.0f, 0.0f, 12.0f},
+                              {0.14f, 1.25f, 0.0f, 0.0f},
+                              {0.26f, 0.94f, 0.0f, 0.0f},
+                              {0.36f, 1.0f, 0.0f, 0.0f},
+                              {1.0f, 1.0f, 0.0f, 0.0f},
+                              {1.3f, 0.75f, -1.0f, 0.0f}});
+  pop.alpha = AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.95f, 1.0f, 0.0f, 0.0f}, {1.3f, 0.0f, 0.0f, 0.0f}});
+  pop.offsetY = AnimationCurve::Linear(0.0f, 0.0f, 1.3f, 16.0f);
+  anim->clips.push_back(pop);
+  effect->animation = anim;
+
+  auto* trail = scene.CreateObject("Trail", word)->AddComponent<ParticleSystem>();
+  trail->ConfigureTrail(3.0f, 0.6f, 5.0f);
+  // One short run per pop, so the trail never draws a streak when the effect jumps to its next place.
+  trail->looping = false;
+  trail->duration = 1.0f;
+  trail->rateOverTime = 18.0f;
+  trail->sprites = {assets.sparkle};
+  trail->colors = {Hex(0xFFFFFF), Hex(0xFFE66B)};
+  trail->sortingOrder = 405;
+  trail->seed = 37;
+  effect->pfxWordTail = trail;
+
+  // The word sprites are drawn about 18 world units tall over the picture, whatever their pixel size.
+  for (const SpritePtr& s : assets.praiseWords) {
+    if (!s) continue;
+    const float ppu = s->rect.w / 18.0f;
+    effect->coolWorldSprites.push_back(Sprite::Create(s->name, s->texture, s->rect, ppu, {0.5f, 0.5f}));
+  }
+  if (effect->coolWorldSprites.empty()) effect->coolWorldSprites.push_back(nullptr);
+  return effect;
+}
+
+PhotoBackdrop* BuildPhotoBackdrop(Scene& scene, Camera& camera, CameraMotion& motion, const UiAssets& assets) {
+  Scene::BuildScope scope(scene);
+  GameObject* obj = scene.CreateObject("PhotoBackdrop", camera.gameObject());
+  auto* backdrop = obj->AddComponent<PhotoBackdrop>();
+  backdrop->camera = &camera;
+  backdrop->cameraMotion = &motion;
+  auto layer = [&](const char* name, Rgba colour, int order) {
+    auto* r = scene.CreateObject(name, obj)->AddComponent<SpriteRenderer>();
+    r->sprite = assets.whiteSquare;
+    r->color = colour;
+    r->sortingOrder = order;
+    r->SetEnabled(false);
+    return r;
+  };
+  backdrop->fill = layer("Fill", kBackdrop, PhotoBackdrop::kSortingOrder);
+  backdrop->paper = layer("Paper", Hex(0xFFFFFF), PhotoBackdrop::kSortingOrder + 1);
+  return backdrop;
+}
+
+}  // namespace db
