@@ -157,7 +157,7 @@ class Text : public Graphic {
   };
 
   std::string text;  // UTF-8
-  float fontSize = 48.0f;  // canvas units (the line height the font is sized to)
+  float fontSize = 48.0f;  // the font size in canvas units (scaled with the canvas, like everything on it)
   bool bold = false;
   Alignment alignment = Alignment::MiddleCenter;
   bool wrap = true;  // break lines to the rectangle's width

@@ -25,11 +25,13 @@ namespace fs = std::filesystem;
 // Starts Xvfb on a free display number and stops it (by its own pid) when done.
 class VirtualDisplay {
  public:
+  static std::string Executable() {
+    for (const char* c : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+      if (::access(c, X_OK) == 0) return c;
+    return {};
+  }
   bool Start() {
-    const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-    std::string exe;
-    for (const char* c : candidates)
-      if (::access(c, X_OK) == 0) exe = c;
+    std::string exe = Executable();
     if (exe.empty()) return false;
     for (int n = 90; n < 140; ++n) {
       if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
@@ -74,7 +76,8 @@ class VirtualDisplay {
 TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
   sdl::Capture windowFrame;
   VirtualDisplay xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  if (VirtualDisplay::Executable().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is installed but no virtual display could be started";
   std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   ::setenv("DISPLAY", xvfb.display().c_str(), 1);
   {

@@ -153,7 +153,6 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
   if (width <= 0 || height <= 0) return;
   Screen::SetResolution(width, height);
-  inFrame_ = true;
   if (EnsureLayer(width, height)) {
     SDL_SetRenderTarget(renderer_, layer_);
     const Camera* cam = Camera::Main(scene);
@@ -192,7 +191,6 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       ++it;
     }
   }
-  inFrame_ = false;
 }
 
 void SdlRenderer::FlushBatches(std::vector<Batch>& batches) {

@@ -85,7 +85,6 @@ class SdlRenderer final : public RenderDevice {
   int height_ = 0;
   bool layerFresh_ = true;
   Matrix2D worldToPixels_;
-  bool inFrame_ = false;
   std::vector<Mask> masks_;
   std::vector<Batch> batches_;
   // Ribbons of the line renderers, rebuilt when the points, widths, colours or loop flag change.
