@@ -1,23 +1,266 @@
 #include "app/play_scene.h"
 
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/automation.h"
+#include "app/game_automation.h"
+#include "app/options.h"
+#include "colour/colour_prefabs.h"
+#include "game/level_collection.h"
+#include "game/level_loader.h"
+#include "game/script.h"
+#include "outline/line_mark.h"
+#include "outline/outline_prefabs.h"
+#include "outline/pencil_controller.h"
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/log.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "presentation/camera_motion.h"
+#include "profile/audio_group.h"
+#include "profile/audio_utility.h"
+#include "profile/one_shot_ui_audio_handler.h"
+#include "profile/serialize_event_handler.h"
+#include "screens/gallery_popup.h"
+#include "screens/play_ui_builder.h"
+#include "services/loading_controller.h"
+#include "services/rate_popup.h"
+#include "services/tracker.h"
 
 namespace db {
 
-// A bare scene until the game controller is assembled here: a camera, a canvas and its event system.
-void BuildPlayScene(Scene& scene, const PlaySceneOptions&) {
-  GameObject* cam = scene.CreateObject("Main Camera");
-  cam->transform().localPosition = {0.0f, 0.0f, -10.0f};
-  Camera* camera = cam->AddComponent<Camera>();
-  camera->orthographicSize = 120.0f;
-  camera->backgroundColor = {0.98f, 0.96f, 0.92f, 1.0f};
+namespace {
 
-  GameObject* canvas = CreateUIObject(scene, "Canvas");
-  canvas->AddComponent<Canvas>();
-  scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
+// The pencil skins in the order the profile's currentPencil counts them.
+const std::vector<std::string>& SkinNames() {
+  static const std::vector<std::string> names = {"classic", "mint", "galaxy", "candy"};
+  return names;
 }
 
-void RegisterGameAutomation(Scene&, const PlaySceneOptions&) {}
+constexpr Rgba kPaperColour{0.98f, 0.96f, 0.92f, 1.0f};
+constexpr Rgba kGuideColour{0.55f, 0.55f, 0.6f, 1.0f};
+constexpr float kStartOrthographicSize = 120.0f;
+// How long the stand-in loading cover stays up at start.
+constexpr float kLoadingSeconds = 0.6f;
+
+// The level table is read and checked once per content folder; later scene loads reuse it.
+std::shared_ptr<const LevelCollection> LevelTable(const std::filesystem::path& contentDir) {
+  static std::map<std::string, std::shared_ptr<const LevelCollection>> cache;
+  auto key = contentDir.lexically_normal().string();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  auto sprites = [](std::string_view name) -> SpritePtr {
+    return Assets::HasSprite(name) ? Assets::GetSprite(name) : nullptr;
+  };
+  auto table = std::make_shared<const LevelCollection>(LevelLoader::LoadLevelTable(contentDir, sprites));
+  if (table->levelTemplates.empty()) Log::Error("The level table of " + key + " lists no playable level");
+  cache[key] = table;
+  return table;
+}
+
+// A component of type T on an object of its own, made only when the scene has none (kept ones survive
+// reloads).
+template <class T>
+T* EnsureComponent(Scene& scene, const char* name) {
+  if (T* existing = scene.FindFirst<T>(true)) return existing;
+  return scene.CreateObject(name)->AddComponent<T>();
+}
+
+AudioSource* AddSource(Scene& scene, const char* name, GameObject* parent, const char* clip, AudioGroup group,
+                       bool loop) {
+  GameObject* obj = scene.CreateObject(name, parent);
+  auto* source = obj->AddComponent<AudioSource>();
+  source->clip = Assets::HasSound(clip) ? Assets::GetSound(clip) : nullptr;
+  source->loop = loop;
+  AudioUtility::SetAudioGroup(*source, group);
+  return source;
+}
+
+// The stand-in loading screen: a full-screen cover over everything for a short moment.
+LoadingController* BuildLoadingCover(Scene& scene) {
+  GameObject* root = CreateUIObject(scene, "Loading");
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->sortingOrder = 100;
+  GameObject* panel = CreateUIObject(scene, "Cover", root);
+  panel->GetComponent<RectTransform>()->StretchToParent();
+  panel->AddComponent<Image>()->color = kPaperColour;
+  GameObject* title = CreateUIObject(scene, "Title", root);
+  auto* rt = title->GetComponent<RectTransform>();
+  rt->sizeDelta = {900.0f, 200.0f};
+  auto* text = title->AddComponent<Text>();
+  text->text = "Doodlebloom";
+  text->fontSize = 120.0f;
+  text->bold = true;
+  text->color = {0.25f, 0.22f, 0.3f, 1.0f};
+  auto* loading = root->AddComponent<LoadingController>();
+  loading->duration = kLoadingSeconds;
+  root->SetActive(false);
+  return loading;
+}
+
+// A plain labelled button of the developer strip.
+Button* DevButton(Scene& scene, GameObject* parent, const char* name, const char* label, Vec2 position) {
+  GameObject* obj = CreateUIObject(scene, name, parent);
+  auto* rt = obj->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
+  rt->pivot = {0.0f, 0.0f};
+  rt->sizeDelta = {230.0f, 90.0f};
+  rt->SetAnchoredPosition(position);
+  obj->AddComponent<Image>()->color = {0.2f, 0.2f, 0.25f, 0.85f};
+  auto* button = obj->AddComponent<Button>();
+  GameObject* textObj = CreateUIObject(scene, "Text", obj);
+  textObj->GetComponent<RectTransform>()->StretchToParent();
+  auto* text = textObj->AddComponent<Text>();
+  text->text = label;
+  text->fontSize = 36.0f;
+  text->color = {1.0f, 1.0f, 1.0f, 1.0f};
+  text->raycastTarget = false;
+  automation::Registry::RegisterWidget(name, Ref<RectTransform>(rt));
+  return button;
+}
+
+// The developer strip along the bottom-left: a level field with its button, skip and back-stage.
+void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
+  GameObject* strip = CreateUIObject(scene, "DevControls", canvasRoot);
+  strip->GetComponent<RectTransform>()->StretchToParent();
+
+  GameObject* fieldObj = CreateUIObject(scene, "chooseLevelInput", strip);
+  auto* frt = fieldObj->GetComponent<RectTransform>();
+  frt->anchorMin = frt->anchorMax = {0.0f, 0.0f};
+  frt->pivot = {0.0f, 0.0f};
+  frt->sizeDelta = {180.0f, 90.0f};
+  frt->SetAnchoredPosition({20.0f, 20.0f});
+  fieldObj->AddComponent<Image>()->color = {1.0f, 1.0f, 1.0f, 0.9f};
+  auto* field = fieldObj->AddComponent<InputField>();
+  field->contentType = InputField::ContentType::IntegerNumber;
+  field->characterLimit = 6;
+  GameObject* textObj = CreateUIObject(scene, "Text", fieldObj);
+  textObj->GetComponent<RectTransform>()->StretchToParent();
+  auto* text = textObj->AddComponent<Text>();
+  text->fontSize = 40.0f;
+  text->color = {0.1f, 0.1f, 0.1f, 1.0f};
+  text->raycastTarget = false;
+  field->textComponent = text;
+  GameObject* placeholderObj = CreateUIObject(scene, "Placeholder", fieldObj);
+  placeholderObj->GetComponent<RectTransform>()->StretchToParent();
+  auto* placeholder = placeholderObj->AddComponent<Text>();
+  placeholder->text = "level";
+  placeholder->fontSize = 36.0f;
+  placeholder->color = {0.5f, 0.5f, 0.5f, 1.0f};
+  placeholder->raycastTarget = false;
+  field->placeholder = placeholder;
+  script->chooseLevelInput = field;
+
+  Ref<Script> s = script;
+  DevButton(scene, strip, "buttonChooseLevel", "Go", {210.0f, 20.0f})->onClick.AddListener([s] {
+    if (s) s->ChooseLevel();
+  });
+  DevButton(scene, strip, "buttonSkipLevel", "Skip", {450.0f, 20.0f})->onClick.AddListener([s] {
+    if (s) s->SkipLevel();
+  });
+  DevButton(scene, strip, "buttonBackToPreviewStage", "Back", {690.0f, 20.0f})->onClick.AddListener([s] {
+    if (s) s->BackToPreviewStage();
+  });
+}
+
+}  // namespace
+
+void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
+  // Process-wide components: made once, kept across reloads.
+  EnsureComponent<SerializeEventHandler>(scene, "SerializeEventHandler")->keepAcrossScenes = true;
+  EnsureComponent<TrackerController>(scene, "TrackerController");
+
+  scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
+  GameObject* uiAudio = scene.CreateObject("UIAudio");
+  auto* clicks = uiAudio->AddComponent<OneShotUIAudioHandler>();
+  clicks->audioSource = AddSource(scene, "Clicks", uiAudio, "button_click", AudioGroup::Effect, false);
+
+  // ---- camera ----
+  GameObject* cameraObject = scene.CreateObject("Main Camera");
+  cameraObject->transform().localPosition = {0.0f, 0.0f, CameraMotion::kCameraZ};
+  auto* camera = cameraObject->AddComponent<Camera>();
+  camera->orthographicSize = kStartOrthographicSize;
+  camera->backgroundColor = kPaperColour;
+  auto* cameraMotion = cameraObject->AddComponent<CameraMotion>();
+
+  // ---- materials the game controller tints and fades ----
+  auto dotMaterial = std::make_shared<Material>(ShaderKind::UnlitTexture, "GuideDots");
+  dotMaterial->SetMainColor(kGuideColour);
+  if (SpritePtr dot = Assets::GetSprite("guide_dot")) dotMaterial->SetMainTexture(dot->texture);
+  auto colorDrawMaterial = std::make_shared<Material>(ShaderKind::Draw, "ColorDraw");
+  auto textureDrawMaterial = std::make_shared<Material>(ShaderKind::UnlitTexture, "TextureDraw");
+  auto decorOutlineMaterial = std::make_shared<Material>(ShaderKind::UnlitTexture, "DecorOutline");
+  decorOutlineMaterial->SetMainColor({0.12f, 0.12f, 0.14f, 1.0f});
+  auto decorSpriteMaterial = std::make_shared<Material>(ShaderKind::Sprite, "DecorSprite");
+
+  // ---- templates ----
+  AudioMixerGroup* effects = AudioMixer::Main().FindGroup("Master/Effect");
+  RegisterOutlinePrefabs(scene, OutlineAssetsFromStore(SkinNames(), dotMaterial, effects));
+  SpritePtr brush = Assets::GetSprite("brush_round");
+  SpritePtr tile = Assets::GetSprite("pattern_tile");
+  RegisterColourPrefabs(scene, MakeColourAssets(brush ? brush->texture : nullptr, tile ? tile->texture : nullptr,
+                                                textureDrawMaterial, colorDrawMaterial));
+
+  // ---- UI ----
+  GameObject* canvasRoot = CreateUIObject(scene, "Canvas");
+  canvasRoot->AddComponent<Canvas>();
+  UiAssets ui = UiAssets::FromLoaded();
+  PlayUI hud = BuildPlayUI(scene, canvasRoot, ui, camera);
+  ConfigureCameraMotion(*cameraMotion, *camera, hud);
+  BuildPhotoBackdrop(scene, *camera, *cameraMotion, ui);
+  CoolEffect* coolEffect = BuildCoolEffect(scene, ui);
+
+  GameObject* galleryObject = CreateUIObject(scene, "GalleryPopup", canvasRoot);
+  auto* gallery = galleryObject->AddComponent<GalleryPopup>();
+  galleryObject->SetActive(false);
+  hud.hud->galleryPopup = gallery;
+  if (hud.galleryButton) {
+    Ref<GalleryPopup> g = gallery;
+    hud.galleryButton->onClick.AddListener([g] {
+      if (g) g->Show();
+    });
+  }
+  GameObject* rateObject = CreateUIObject(scene, "RatePopup", canvasRoot);
+  auto* rate = rateObject->AddComponent<RatePopup>();
+  LoadingController* loading = BuildLoadingCover(scene);
+
+  // ---- the game controller ----
+  GameObject* game = scene.CreateObject("Game");
+  auto* script = game->AddComponent<Script>();
+  script->captureImageUIController = hud.card;
+  script->cameraMotion = cameraMotion;
+  script->mainCamera = camera;
+  script->dotMaterial = dotMaterial;
+  script->colorDrawMaterial = colorDrawMaterial;
+  script->textureDrawMaterial = textureDrawMaterial;
+  script->decorOutlineMaterial = decorOutlineMaterial;
+  script->decorSpriteMaterial = decorSpriteMaterial;
+  script->coolEffect = coolEffect;
+  std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(DefaultContentDir())
+                                                             : std::filesystem::path(options.contentDir);
+  script->levelCollection = LevelTable(content);
+  script->startLineMark = scene.Instantiate(kStartLineMarkPrefab)->GetComponent<LineMark>();
+  script->endLineMark = scene.Instantiate(kEndLineMarkPrefab)->GetComponent<LineMark>();
+  if (const Prefab* p = scene.FindPrefab(kMasterOutlinePrefab)) script->masterOutlineTemplate = *p;
+  if (const Prefab* p = scene.FindPrefab(kColorAreaPrefab)) script->colorAreaTemplate = *p;
+  script->musicSFX = AddSource(scene, "Music", game, "music_loop", AudioGroup::Music, true);
+  script->popSFX = AddSource(scene, "Pop", game, "pop", AudioGroup::Effect, false);
+  script->playUIController = hud.hud;
+  script->ratePopup = rate;
+  script->loadingController = loading;
+  for (int i = 0; i < static_cast<int>(SkinNames().size()); ++i) {
+    if (const Prefab* p = scene.FindPrefab(PencilPrefabName(i))) script->pencilTemplates.push_back(*p);
+  }
+  script->galleryPopup = gallery;
+  if (options.dev) BuildDevControls(scene, canvasRoot, script);
+}
+
+void RegisterGameAutomation(Scene& scene, const PlaySceneOptions& options) {
+  game_automation::Register(scene, options.dev);
+}
 
 }  // namespace db

@@ -2,12 +2,15 @@
 // the game's components expect to find "in the scene"; reloading the scene runs it again.
 #pragma once
 
+#include <string>
+
 #include "platform/scene.h"
 
 namespace db {
 
 struct PlaySceneOptions {
   bool dev = false;  // developer controls (level field, skip and back-stage buttons)
+  std::string contentDir;  // the level table's folder; empty = the built-in content
 };
 
 // Registers the templates and builds the scene's objects.
