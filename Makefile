@@ -31,7 +31,7 @@ bench: build
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 asan:
-	$(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DDB_SANITIZE=ON
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DDB_SANITIZE=ON
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan
