@@ -51,16 +51,6 @@ Image* AddImage(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1
   return img;
 }
 
-Image* AddPanel(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1, 1}) {
-  Image* img = AddImage(obj, sprite, colour);
-  img->preserveAspect = false;
-  if (sprite) {
-    img->type = Image::Type::Sliced;
-    img->sliceBorder = {48.0f, 52.0f, 48.0f, 48.0f};
-  }
-  return img;
-}
-
 Text* AddText(GameObject* obj, std::string text, float fontSize, bool bold, Rgba colour,
               Text::Alignment alignment = Text::Alignment::MiddleCenter) {
   auto* t = obj->AddComponent<Text>();
@@ -107,8 +97,8 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   hud.avatarImage = Badge(scene, "Avatar", top, kTopLeft, {118.0f, -128.0f}, 168.0f, 148.0f, a);
   hud.iconImage = Badge(scene, "LevelIcon", top, kTopRight, {-118.0f, -128.0f}, 168.0f, 112.0f, a);
 
-  GameObject* plate = Element(scene, "LevelPlate", top, kTop, {0.0f, -128.0f}, {540.0f, 176.0f});
-  AddPanel(plate, a.panel, Hex(0xFFFFFF, 0.95f));
+  GameObject* plate = Element(scene, "LevelPlate", top, kTop, {0.0f, -133.0f}, {540.0f, 186.0f});
+  AddImage(plate, a.plate, Hex(0xFFFFFF, 0.96f))->preserveAspect = false;
   hud.textLevel = AddText(Element(scene, "TextLevel", plate, kCentre, {0.0f, 30.0f}, {500.0f, 84.0f}), "LEVEL 1",
                           66.0f, true, kInk);
   hud.textEncourage = AddText(Element(scene, "TextEncourage", plate, kCentre, {0.0f, -40.0f}, {510.0f, 60.0f}),
@@ -185,8 +175,8 @@ void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, C
                            true, kInk);
   card->iconImage = Badge(scene, "CardIcon", body, kCentre, {right, rowY - 290.0f}, 140.0f, 96.0f, a);
 
-  GameObject* score = Element(scene, "ScorePanel", body, kCentre, {0.0f, tablet ? -540.0f : -360.0f}, {980.0f, 400.0f});
-  AddPanel(score, a.panel);
+  GameObject* score = Element(scene, "ScorePanel", body, kCentre, {0.0f, tablet ? -546.0f : -366.0f}, {980.0f, 412.0f});
+  AddImage(score, a.scorePanel)->preserveAspect = false;
   card->textComment = AddText(Element(scene, "TextComment", score, kCentre, {0.0f, 92.0f}, {920.0f, 150.0f}), "", 62.0f,
                               true, kPraise);
   AddText(Element(scene, "AccuracyLabel", score, kCentre, {-190.0f, -42.0f}, {460.0f, 60.0f}), "ACCURACY", 40.0f, true,
@@ -279,7 +269,8 @@ UiAssets UiAssets::FromLoaded() {
   UiAssets a;
   a.topWave = Assets::GetSprite("hud_top_wave");
   a.badge = Assets::GetSprite("hud_badge");
-  a.panel = Assets::GetSprite("hud_panel");
+  a.plate = Assets::GetSprite("hud_plate");
+  a.scorePanel = Assets::GetSprite("hud_score_panel");
   a.photoFrame = Assets::GetSprite("hud_photo_frame");
   a.tape = Assets::GetSprite("hud_tape");
   a.ribbon = Assets::GetSprite("hud_ribbon");
@@ -392,10 +383,10 @@ CoolEffect* BuildCoolEffect(Scene& scene, const UiAssets& assets, GameObject* pa
   trail->seed = 37;
   effect->pfxWordTail = trail;
 
-  // The word sprites are drawn about 18 world units tall over the picture, whatever their pixel size.
+  // The word sprites are drawn about 15 world units tall over the picture, whatever their pixel size.
   for (const SpritePtr& s : assets.praiseWords) {
     if (!s) continue;
-    const float ppu = s->rect.w / 18.0f;
+    const float ppu = s->rect.w / 15.0f;
     effect->coolWorldSprites.push_back(Sprite::Create(s->name, s->texture, s->rect, ppu, {0.5f, 0.5f}));
   }
   if (effect->coolWorldSprites.empty()) effect->coolWorldSprites.push_back(nullptr);

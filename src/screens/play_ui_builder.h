@@ -21,7 +21,7 @@ namespace db {
 // The art the play screen is made of. Missing sprites draw as plain rectangles, so tests can pass an
 // empty set.
 struct UiAssets {
-  SpritePtr topWave, badge, panel, photoFrame, tape, ribbon, barBack, barFill, notify;
+  SpritePtr topWave, badge, plate, scorePanel, photoFrame, tape, ribbon, barBack, barFill, notify;
   SpritePtr galleryButton, skinButton;
   SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, star, sparkle, whiteSquare;
   std::vector<SpritePtr> confetti;
