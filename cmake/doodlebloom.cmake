@@ -43,7 +43,8 @@ function(db_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# db_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program, run by `make bench`.
+# db_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program, run by `make bench`. Its main()
+# (bench/common) prints every "GROUP/VARIANT" benchmark as a ratio to "GROUP/baseline" of the same run.
 function(db_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -51,7 +52,7 @@ function(db_bench name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_ratio_main benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE DB_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              DB_BINARY_DIR="${PROJECT_BINARY_DIR}")
   db_target_defaults(${name})

@@ -118,8 +118,8 @@ void BM_PlainPassOver600Segments(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PaintingFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainPassOver600Segments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintingFrame)->Name("painting_600/draw_and_late_work")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPassOver600Segments)->Name("painting_600/baseline")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace db

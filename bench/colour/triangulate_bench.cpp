@@ -45,8 +45,8 @@ void BM_TriangulatePlain(benchmark::State& state) {
 }
 
 // Arguments: shape (0 = round, 1 = star), vertex count.
-BENCHMARK(BM_TriangulateFast)->ArgsProduct({{0, 1}, {100, 1000, 5000}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TriangulatePlain)->ArgsProduct({{0, 1}, {100, 1000, 5000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriangulateFast)->Name("triangulate/fast")->ArgsProduct({{0, 1}, {100, 1000, 5000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriangulatePlain)->Name("triangulate/baseline")->ArgsProduct({{0, 1}, {100, 1000, 5000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace db

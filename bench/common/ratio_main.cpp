@@ -1,6 +1,7 @@
-// Runs the core benchmarks and prints each one as a ratio to its group's baseline, measured in the same
-// run. A group is the name up to the first '/': "tweens_10000/manager" is compared with
-// "tweens_10000/baseline".
+// The main() of every benchmark program: runs the benchmarks and prints each one as a ratio to its
+// baseline, measured in the same run. Names follow "GROUP/VARIANT[/ARGS...]": "tweens_10000/manager" is
+// compared with "tweens_10000/baseline", and "triangulate/fast/1/1000" with "triangulate/plain..." only
+// when that is the baseline, i.e. with "triangulate/baseline/1/1000".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,14 +37,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const std::string& name : order_) {
       std::size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
-      std::string group = name.substr(0, slash);
-      if (name.substr(slash + 1) == "baseline") continue;
-      auto base = times_.find(group + "/baseline");
+      std::size_t end = name.find('/', slash + 1);
+      std::string variant = name.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+      if (variant == "baseline") continue;
+      std::string rest = end == std::string::npos ? std::string() : name.substr(end);
+      auto base = times_.find(name.substr(0, slash) + "/baseline" + rest);
       if (base == times_.end() || base->second <= 0.0) continue;
       double t = times_.at(name);
       if (units_.at(name) != units_.at(base->first)) continue;
       const char* unit = units_.at(name).c_str();
-      std::printf("  %-32s %12.1f %s vs %12.1f %s  ratio %.2f\n", name.c_str(), t, unit, base->second, unit,
+      std::printf("  %-44s %12.1f %s vs %12.1f %s  ratio %.3g\n", name.c_str(), t, unit, base->second, unit,
                   t / base->second);
     }
   }

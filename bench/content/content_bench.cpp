@@ -129,38 +129,5 @@ BENCHMARK(Parse)->Name("picture/parse");
 BENCHMARK(LoadAndExtract)->Name("picture/load_and_extract");
 BENCHMARK(ParseAndCheck)->Name("picture/parse_and_check");
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-        if (!times_.count(run.benchmark_name())) order_.push_back(run.benchmark_name());
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-  }
-  void PrintRatios() const {
-    auto base = times_.find("picture/baseline");
-    if (base == times_.end() || base->second <= 0.0) return;
-    std::printf("\nRatios to reading the picture file's bytes (same run, real time per iteration):\n");
-    for (const std::string& name : order_)
-      if (name != base->first) std::printf("  %-28s ratio %8.1f\n", name.c_str(), times_.at(name) / base->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::vector<std::string> order_;
-};
-
 }  // namespace
 }  // namespace db
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  db::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -56,7 +56,7 @@ void BM_PlainPass(benchmark::State& state) {
     benchmark::DoNotOptimize(PlainPass(pts));
   }
 }
-BENCHMARK(BM_PlainPass);
+BENCHMARK(BM_PlainPass)->Name("outline_2000/baseline");
 
 // One frame of tracing as the touch loop does it: ink by this frame's distance, read where the ink ends.
 // A finished outline is reset and traced again, so every frame inks.
@@ -75,7 +75,7 @@ void BM_MasterOutlineDrawFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(outline->GetCurrentPosition());
   }
 }
-BENCHMARK(BM_MasterOutlineDrawFrame);
+BENCHMARK(BM_MasterOutlineDrawFrame)->Name("outline_2000/master_outline_draw_frame");
 
 void BM_DotLineGenerate(benchmark::State& state) {
   FrameLoop loop;
@@ -90,37 +90,7 @@ void BM_DotLineGenerate(benchmark::State& state) {
   }
   state.counters["dots"] = count;
 }
-BENCHMARK(BM_DotLineGenerate);
-
-// Prints the usual table, then each benchmark's time per iteration as a ratio to the plain pass.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.iterations > 0) perIteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void PrintRatios() const {
-    auto base = perIteration_.find("BM_PlainPass");
-    if (base == perIteration_.end() || base->second <= 0.0) return;
-    std::printf("\nratio to one plain pass over the %d points:\n", kPoints);
-    for (const auto& [name, t] : perIteration_)
-      if (name != "BM_PlainPass") std::printf("  %-28s %8.3f\n", name.c_str(), t / base->second);
-  }
-
- private:
-  std::map<std::string, double> perIteration_;
-};
+BENCHMARK(BM_DotLineGenerate)->Name("outline_2000/dot_line_generate");
 
 }  // namespace
 }  // namespace db
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  db::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -38,7 +38,7 @@ void BM_ClearSurface(benchmark::State& state) {
     SDL_RenderFlush(r);
   }
 }
-BENCHMARK(BM_ClearSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearSurface)->Name("frame_1080x1920/baseline")->Unit(benchmark::kMillisecond);
 
 void BM_EmptySceneFrame(benchmark::State& state) {
   auto b = MakeBackend(1080, 1920);
@@ -49,7 +49,7 @@ void BM_EmptySceneFrame(benchmark::State& state) {
     SDL_RenderFlush(b->sdlRenderer());
   }
 }
-BENCHMARK(BM_EmptySceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptySceneFrame)->Name("frame_1080x1920/empty_scene")->Unit(benchmark::kMillisecond);
 
 void BM_PlaySceneFrame(benchmark::State& state) {
   auto b = MakeBackend(1080, 1920);
@@ -70,7 +70,7 @@ void BM_PlaySceneFrame(benchmark::State& state) {
   state.counters["renderers"] = b->renderer().lastStats().renderers;
   Assets::Clear();
 }
-BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaySceneFrame)->Name("frame_1080x1920/play_scene")->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
@@ -89,39 +89,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     Assets::Clear();
   }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto get = [&](const char* n) { return times_.count(n) ? times_[n] : 0.0; };
-    double floor = get("BM_ClearSurface");
-    if (floor <= 0) return;
-    std::printf("\nratios to clearing the 1080x1920 surface (measured in this run):\n");
-    for (const char* n : {"BM_EmptySceneFrame", "BM_PlaySceneFrame", "BM_StartupToFirstFrame"})
-      if (get(n) > 0) std::printf("  %-24s %8.2f x\n", n, get(n) / floor);
-    if (get("BM_PlaySceneFrame") > 0 && get("BM_StartupToFirstFrame") > 0)
-      std::printf("  start-up = %.1f play frames\n", get("BM_StartupToFirstFrame") / get("BM_PlaySceneFrame"));
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+BENCHMARK(BM_StartupToFirstFrame)->Name("frame_1080x1920/startup_to_first_frame")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace db
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  db::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
