@@ -17,8 +17,10 @@
 
 #include "app/automation.h"
 #include "app/game_automation.h"
+#include "app/options.h"
 #include "app/play_scene.h"
 #include "colour/color_area.h"
+#include "game/level_controller.h"
 #include "game/script.h"
 #include "outline/line_mark.h"
 #include "outline/master_outline.h"
@@ -35,10 +37,12 @@
 #include "presentation/cool_effect.h"
 #include "profile/audio_master.h"
 #include "profile/option_settings.h"
+#include "profile/serialize_event_handler.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
+#include "services/rate_popup.h"
 #include "services/analytics_service.h"
 #include "services/remote_config_control.h"
 #include "services/tracker.h"
@@ -113,12 +117,14 @@ inline std::filesystem::path WriteContent(const std::string& tag, const std::vec
   fs::remove_all(dir);
   fs::create_directories(dir / "levels");
   json table{{"levelTemplates", json::array()}, {"levelGalleryTemplates", json::array()}};
-  for (const PictureSpec& p : pictures) {
-    json pic{{"name", p.name}, {"useColorBound", p.useColorBound}};
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const PictureSpec& p = pictures[i];
+    // Level k's picture is named <name>k, so every level is a file and an object of its own.
+    json pic{{"name", p.name + std::to_string(i + 1)}, {"useColorBound", p.useColorBound}};
     pic["outlineSplines"] = p.outlines;
     pic["colorSplines"] = p.areas;
     pic["decorOutlineSplines"] = p.decorOutlines;
-    std::string file = p.name + ".json";
+    std::string file = pic["name"].get<std::string>() + ".json";
     std::ofstream(dir / "levels" / file) << pic.dump(1);
     table["levelTemplates"].push_back(file);
     table["levelGalleryTemplates"].push_back(file);
@@ -165,6 +171,7 @@ class PlayTest : public ::testing::Test {
     VibrationService::ResetForTests();
     SingletonComponentBase::SetLoadedScene(nullptr);
     automation::Registry::Clear();
+    ResourceFolders::SetFolder("Avatar", std::filesystem::path(DefaultContentDir()) / "avatars");
     Random::Seed(1);
   }
 
