@@ -1,0 +1,191 @@
+// Whole levels played by the real binary through scripts, checked through its state dump: the score on
+// the photo card, the skin marker, which ads the stages and navigation ask for, and going back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <span>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "presentation/random_string_extentions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct GameRun {
+  int code = -1;
+  std::string err;
+  json dump;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the binary headless (no rendering) on a fresh data folder with `args`, and reads its dump.
+GameRun RunGame(const std::string& args) {
+  static int counter = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("doodlebloom-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(DB_BINARY_DIR) +
+                    "/bin/doodlebloom --headless --render none --data-dir " + (dir / "data").string() +
+                    " --dump-state " + (dir / "dump.json").string() + " " + args + " >/dev/null 2>" +
+                    (dir / "err").string() + " </dev/null";
+  int status = std::system(cmd.c_str());
+  GameRun r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFile(dir / "err");
+  r.dump = json::parse(ReadFile(dir / "dump.json"), nullptr, false);
+  fs::remove_all(dir);
+  return r;
+}
+
+GameRun RunScript(const std::string& name, const std::string& extra = "") {
+  return RunGame("--script " + std::string(DB_SCENARIO_DIR) + "/" + name + " " + extra);
+}
+
+std::vector<std::string> Placements(const json& dump) {
+  std::vector<std::string> out;
+  for (const auto& r : dump["ads"]["requests"]) out.push_back(r["placement"].get<std::string>());
+  return out;
+}
+
+bool InList(std::span<const char* const> list, const std::string& text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+TEST(Scenario, AutoplayingThreeLevelsReachesLevelFourWithThreeFinishes) {
+  GameRun r = RunGame("--autoplay 3");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.dump["profile"]["level"], 4);
+  EXPECT_EQ(r.dump["game"]["level"], 4);
+  EXPECT_EQ(r.dump["game"]["drawMode"], "Line");
+  int finishes = 0, starts = 0;
+  for (const auto& e : r.dump["analytics"]) {
+    if (e["name"] != "level_status") continue;
+    const auto& action = e["params"][0];
+    EXPECT_EQ(action[0], "action_name");
+    if (action[1] == "_finish") ++finishes;
+    if (action[1] == "_start") ++starts;
+  }
+  EXPECT_EQ(finishes, 3);
+  EXPECT_EQ(starts, 4);
+  // From level minLevelShowForceAds (2) on, moving to the next level asks for an interstitial.
+  EXPECT_EQ(Placements(r.dump), (std::vector<std::string>{"next_level", "next_level"}));
+  EXPECT_EQ(r.dump["userProperties"]["unlock_level"], "1") << "first session";
+  EXPECT_EQ(r.dump["userProperties"]["status_remove_ads"], "false");
+}
+
+TEST(Scenario, TheCardShowsTheShareOfRightAreasAndItsPraise) {
+  struct Case {
+    const char* script;
+    const char* text;
+    float fill;
+    bool perfect;
+  };
+  const Case cases[] = {
+      {"percent_one_of_three.json", "34 % ", 1.0f / 3.0f, false},
+      {"percent_two_of_three.json", "67 % ", 2.0f / 3.0f, false},
+      {"percent_all.json", "100 % ", 1.0f, true},
+      {"percent_none.json", "0 % ", 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    GameRun r = RunScript(c.script);
+    ASSERT_EQ(r.code, 0) << c.script << ": " << r.err;
+    const json& card = r.dump["winCard"];
+    EXPECT_TRUE(card["shown"].get<bool>()) << c.script;
+    EXPECT_EQ(card["textAccuracy"], c.text) << c.script;
+    EXPECT_NEAR(card["fillAmount"].get<double>(), c.fill, 1e-6) << c.script;
+    const std::string comment = card["textComment"].get<std::string>();
+    auto list = c.perfect ? db::RandomStringExtentions::PerfectPraiseWords()
+                          : db::RandomStringExtentions::OtherPraiseWords();
+    EXPECT_TRUE(InList(list, comment)) << c.script << ": " << comment;
+    EXPECT_FALSE(card["textName"].get<std::string>().empty()) << "the avatar's player name";
+    EXPECT_TRUE(r.dump["hud"]["winShown"].get<bool>());
+    EXPECT_EQ(r.dump["profile"]["level"], 1) << "winning does not advance the level";
+  }
+}
+
+TEST(Scenario, ReachingLevelTenTurnsTheSkinMarkerOnAndElevenDoesNot) {
+  GameRun from9 = RunScript("skin_marker_from_9.json", "--dev");
+  ASSERT_EQ(from9.code, 0) << from9.err;
+  EXPECT_EQ(from9.dump["profile"]["level"], 10);
+  EXPECT_TRUE(from9.dump["profile"]["isNotifySkin"].get<bool>());
+  EXPECT_TRUE(from9.dump["hud"]["skinNotification"].get<bool>());
+
+  GameRun from10 = RunScript("skin_marker_from_10.json", "--dev");
+  ASSERT_EQ(from10.code, 0) << from10.err;
+  EXPECT_EQ(from10.dump["profile"]["level"], 11);
+  EXPECT_FALSE(from10.dump["profile"]["isNotifySkin"].get<bool>());
+  EXPECT_FALSE(from10.dump["hud"]["skinNotification"].get<bool>());
+}
+
+TEST(Scenario, StageEndInterstitialsStartAtLevelFive) {
+  GameRun r = RunScript("stage_ads_level_5.json", "--dev");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Level 5 (a level past the table's end, drawn from the middle ones) with minLevelShowForceAds 2 and
+  // levelShowAdsPlus 3: the colour stage's entry and every area but the last.
+  std::vector<std::string> placements = Placements(r.dump);
+  ASSERT_FALSE(placements.empty());
+  EXPECT_EQ(placements.front(), "draw_line_done");
+  const auto areas = r.dump["game"]["colorAreaCount"].get<std::size_t>();
+  EXPECT_EQ(std::count(placements.begin(), placements.end(), "draw_color_done"), static_cast<long>(areas - 1));
+  EXPECT_EQ(placements.size(), areas);
+
+  GameRun level1 = RunScript("percent_all.json");
+  ASSERT_EQ(level1.code, 0) << level1.err;
+  EXPECT_TRUE(Placements(level1.dump).empty()) << "level 1 asks for none";
+}
+
+TEST(Scenario, GoingBackReplaysOneStep) {
+  GameRun line = RunScript("back_line_stage.json");
+  ASSERT_EQ(line.code, 0) << line.err;
+  EXPECT_EQ(line.dump["game"]["drawMode"], "Line");
+  EXPECT_EQ(line.dump["game"]["currentMasterOutlineIndex"], 0) << "back from an untouched outline 1 to outline 0";
+  EXPECT_FALSE(line.dump["game"]["outline"]["isCompleted"].get<bool>()) << "outline 0 is traced anew";
+  EXPECT_EQ(line.dump["game"]["outline"]["drawLength"], 0.0);
+
+  GameRun area = RunScript("back_first_area.json");
+  ASSERT_EQ(area.code, 0) << area.err;
+  EXPECT_EQ(area.dump["game"]["drawMode"], "Line");
+  EXPECT_EQ(area.dump["game"]["currentMasterOutlineIndex"], area.dump["game"]["outlineCount"].get<int>() - 1);
+  EXPECT_FALSE(area.dump["hud"]["colorButtonsShown"].get<bool>());
+
+  GameRun partly = RunScript("back_partly_painted_area.json");
+  ASSERT_EQ(partly.code, 0) << partly.err;
+  const json& g = partly.dump["game"];
+  EXPECT_EQ(g["drawMode"], "Color");
+  EXPECT_EQ(g["currentColorAreaIndex"], 1);
+  EXPECT_EQ(g["area"]["drawLength"], 0.0) << "the partly painted area is cleared";
+  EXPECT_TRUE(g["areas"][0]["isFilled"].get<bool>()) << "the area before keeps its paint";
+}
+
+TEST(Scenario, AScriptStepThatCannotBeDoneFailsTheRun) {
+  std::string path = (fs::temp_directory_path() / ("doodlebloom-bad-" + std::to_string(::getpid()) + ".json")).string();
+  std::ofstream(path) << R"([{"scribble": "area"}])";
+  GameRun r = RunGame("--script " + path);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("not in the colour stage"), std::string::npos) << r.err;
+  std::ofstream(path) << R"([{"play_level": "best"}])";
+  r = RunGame("--script " + path);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("play_level takes"), std::string::npos) << r.err;
+  fs::remove(path);
+}
+
+}  // namespace
