@@ -1,0 +1,71 @@
+// Large rotated images that cross the edge of the target: SDL's software renderer must only ever be
+// handed geometry inside the target.
+#include <gtest/gtest.h>
+
+#include "platform/assets.h"
+#include "platform/ui.h"
+#include "render_fixture.h"
+
+namespace db::test {
+namespace {
+
+TEST(EdgeClipping, RotatedScaledSpritesCrossingTheEdgeDrawWithoutFault) {
+  Stage stage(1536, 2048);
+  std::string error;
+  SpritePtr frame = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/hud_photo_frame.svg", 1.0f,
+                                           {0.5f, 0.5f}, error);
+  ASSERT_TRUE(frame) << error;
+  GameObject* o = stage.scene.CreateObject("frame");
+  auto* sr = o->AddComponent<SpriteRenderer>();
+  sr->sprite = frame;
+  int drawn = 0;
+  for (float angle : {-5.0f, -30.0f, 5.0f, 45.0f}) {
+    for (float x : {-1100.0f, -900.0f, -700.0f, 700.0f, 1100.0f}) {
+      for (float y : {-1100.0f, 0.0f, 1100.0f}) {
+        o->transform().localPosition = {x, y, 0};
+        o->transform().localEulerAngles = {0, 0, angle};
+        o->transform().localScale = {1.25f * 640.0f / frame->worldSize().x, 1.25f * 640.0f / frame->worldSize().y, 1};
+        sdl::Capture img = stage.Render();
+        ASSERT_EQ(img.width, 1536);
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 60);
+}
+
+TEST(EdgeClipping, RotatedScaledUiImagesCrossingTheEdgeDrawWithoutFault) {
+  Stage stage(1536, 2048);
+  Screen::SetResolution(1536, 2048);
+  std::string error;
+  SpritePtr frame = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/hud_photo_frame.svg", 1.0f,
+                                           {0.5f, 0.5f}, error);
+  ASSERT_TRUE(frame) << error;
+  GameObject* canvas = CreateUIObject(stage.scene, "Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* o = CreateUIObject(stage.scene, "frame", canvas);
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->sizeDelta = {640, 640};
+  Image* image = o->AddComponent<Image>();
+  image->sprite = frame;
+  image->sliceBorder = {40, 40, 40, 40};
+  int drawn = 0;
+  for (Image::Type type : {Image::Type::Simple, Image::Type::Sliced, Image::Type::Filled})
+  for (float angle : {-5.0f, -30.0f, 5.0f}) {
+    for (Vec2 at : {Vec2{-300, 400}, Vec2{-700, 0}, Vec2{700, -900}, Vec2{0, 1000}}) {
+      for (float scale : {1.0f, 1.25f, 2.0f}) {
+        image->type = type;
+        rt->SetAnchoredPosition(at);
+        o->transform().localEulerAngles = {0, 0, angle};
+        o->transform().localScale = {scale, scale, 1};
+        sdl::Capture img = stage.Render();
+        ASSERT_EQ(img.width, 1536);
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_EQ(drawn, 108);
+}
+
+}  // namespace
+}  // namespace db::test
