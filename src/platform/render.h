@@ -41,6 +41,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/matrix2d.h"
 #include "platform/scene.h"
 #include "platform/types.h"
 
@@ -57,24 +58,6 @@ struct Shader {
 };
 
 enum class ShaderKind { Sprite, UnlitTexture, InkLine, Mask, Draw, Pattern, VertexColour };
-
-// ---------------------------------------------------------------------------------------------------
-// 2-D affine transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty (z passes through unchanged).
-
-struct Matrix2D {
-  float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
-
-  static constexpr Matrix2D Identity() { return {}; }
-  // Translation, then z-rotation in degrees, then scale — the order a transform applies them.
-  static Matrix2D TRS(Vec2 translation, float degrees, Vec2 scale);
-  // The full local-to-world transform of `t` through all its parents.
-  static Matrix2D LocalToWorld(const Transform& t);
-
-  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z}; }
-  Matrix2D operator*(const Matrix2D& o) const;  // this after o
-  bool operator==(const Matrix2D&) const = default;
-};
 
 // ---------------------------------------------------------------------------------------------------
 // Textures and sprites

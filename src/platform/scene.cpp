@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/device.h"
+#include "platform/matrix2d.h"
 #include "platform/log.h"
 #include "platform/routines.h"
 #include "platform/tween.h"
@@ -14,49 +15,11 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
-// A 2-D affine map (rotation, scale, translation) with z carried as a plain offset.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // column-major 2x2: x' = a*x + c*y, y' = b*x + d*y
-  float tx = 0, ty = 0, tz = 0;
-
-  static Affine Local(const Transform& t) {
-    float r = t.localEulerAngles.z * kDegToRad;
-    float cs = std::cos(r), sn = std::sin(r);
-    Affine m;
-    m.a = cs * t.localScale.x;
-    m.b = sn * t.localScale.x;
-    m.c = -sn * t.localScale.y;
-    m.d = cs * t.localScale.y;
-    m.tx = t.localPosition.x;
-    m.ty = t.localPosition.y;
-    m.tz = t.localPosition.z;
-    return m;
-  }
-  Affine operator*(const Affine& o) const {
-    Affine m;
-    m.a = a * o.a + c * o.b;
-    m.b = b * o.a + d * o.b;
-    m.c = a * o.c + c * o.d;
-    m.d = b * o.c + d * o.d;
-    m.tx = a * o.tx + c * o.ty + tx;
-    m.ty = b * o.tx + d * o.ty + ty;
-    m.tz = tz + o.tz;
-    return m;
-  }
-  Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + tz}; }
-  Vec3 ApplyInverse(Vec3 p) const {
-    float det = a * d - b * c;
-    if (std::fabs(det) < 1e-20f) return {0, 0, p.z - tz};
-    float x = p.x - tx, y = p.y - ty;
-    return {(d * x - c * y) / det, (-b * x + a * y) / det, p.z - tz};
-  }
-};
-
-Affine WorldMatrix(const Transform& t) {
-  Affine m = Affine::Local(t);
-  for (const GameObject* p = t.parent(); p; p = p->transform().parent())
-    m = Affine::Local(p->transform()) * m;
-  return m;
+// World z is the sum of the local z offsets; the plane's own map is the shared 2-D matrix.
+float WorldZ(const Transform& t) {
+  float z = t.localPosition.z;
+  for (const GameObject* p = t.parent(); p; p = p->transform().parent()) z += p->transform().localPosition.z;
+  return z;
 }
 
 float ParentRotation(const Transform& t) {
@@ -152,14 +115,15 @@ void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (!nowActive && wasActive) scene.DeactivateTree(owner_);
 }
 
-Vec3 Transform::position() const { return WorldMatrix(*this).Apply({0, 0, 0}); }
+Vec3 Transform::position() const { return Vec3(Matrix2D::LocalToWorld(*this).Apply(Vec2{0, 0}), WorldZ(*this)); }
 
 void Transform::SetPosition(Vec3 world) {
   if (!parent_) {
     localPosition = world;
     return;
   }
-  localPosition = WorldMatrix(parent_->transform_).ApplyInverse(world);
+  localPosition = Vec3(Matrix2D::LocalToWorld(parent_->transform_).ApplyInverse(world.xy()),
+                       world.z - WorldZ(parent_->transform_));
 }
 
 float Transform::rotationZ() const { return ParentRotation(*this) + localEulerAngles.z; }
@@ -171,9 +135,13 @@ Vec3 Transform::lossyScale() const {
   return {s.x * localScale.x, s.y * localScale.y, s.z * localScale.z};
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return WorldMatrix(*this).Apply(local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  return Vec3(Matrix2D::LocalToWorld(*this).Apply(local.xy()), local.z + WorldZ(*this));
+}
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return WorldMatrix(*this).ApplyInverse(world); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  return Vec3(Matrix2D::LocalToWorld(*this).ApplyInverse(world.xy()), world.z - WorldZ(*this));
+}
 
 Vec3 Transform::TransformDirection(Vec3 localDir) const {
   float r = rotationZ() * kDegToRad;
