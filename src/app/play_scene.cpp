@@ -108,7 +108,7 @@ Button* DevButton(Scene& scene, GameObject* parent, const char* name, const char
   auto* rt = obj->GetComponent<RectTransform>();
   rt->anchorMin = rt->anchorMax = {0.0f, 0.0f};
   rt->pivot = {0.0f, 0.0f};
-  rt->sizeDelta = {230.0f, 90.0f};
+  rt->sizeDelta = {200.0f, 70.0f};
   rt->SetAnchoredPosition(position);
   obj->AddComponent<Image>()->color = {0.2f, 0.2f, 0.25f, 0.85f};
   auto* button = obj->AddComponent<Button>();
@@ -123,7 +123,8 @@ Button* DevButton(Scene& scene, GameObject* parent, const char* name, const char
   return button;
 }
 
-// The developer strip along the bottom-left: a level field with its button, skip and back-stage.
+// The developer strip along the bottom edge, under the colour buttons: a level field with its button,
+// skip and back-stage.
 void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
   GameObject* strip = CreateUIObject(scene, "DevControls", canvasRoot);
   strip->GetComponent<RectTransform>()->StretchToParent();
@@ -132,8 +133,8 @@ void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
   auto* frt = fieldObj->GetComponent<RectTransform>();
   frt->anchorMin = frt->anchorMax = {0.0f, 0.0f};
   frt->pivot = {0.0f, 0.0f};
-  frt->sizeDelta = {180.0f, 90.0f};
-  frt->SetAnchoredPosition({20.0f, 20.0f});
+  frt->sizeDelta = {160.0f, 70.0f};
+  frt->SetAnchoredPosition({20.0f, 12.0f});
   fieldObj->AddComponent<Image>()->color = {1.0f, 1.0f, 1.0f, 0.9f};
   auto* field = fieldObj->AddComponent<InputField>();
   field->contentType = InputField::ContentType::IntegerNumber;
@@ -156,13 +157,13 @@ void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
   script->chooseLevelInput = field;
 
   Ref<Script> s = script;
-  DevButton(scene, strip, "buttonChooseLevel", "Go", {210.0f, 20.0f})->onClick.AddListener([s] {
+  DevButton(scene, strip, "buttonChooseLevel", "Go", {190.0f, 12.0f})->onClick.AddListener([s] {
     if (s) s->ChooseLevel();
   });
-  DevButton(scene, strip, "buttonSkipLevel", "Skip", {450.0f, 20.0f})->onClick.AddListener([s] {
+  DevButton(scene, strip, "buttonSkipLevel", "Skip", {400.0f, 12.0f})->onClick.AddListener([s] {
     if (s) s->SkipLevel();
   });
-  DevButton(scene, strip, "buttonBackToPreviewStage", "Back", {690.0f, 20.0f})->onClick.AddListener([s] {
+  DevButton(scene, strip, "buttonBackToPreviewStage", "Back", {610.0f, 12.0f})->onClick.AddListener([s] {
     if (s) s->BackToPreviewStage();
   });
 }
