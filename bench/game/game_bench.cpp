@@ -120,10 +120,10 @@ void PlayOneLevel(benchmark::State& state, bool render) {
 }
 
 void BM_LevelLogicOnly(benchmark::State& state) { PlayOneLevel(state, false); }
-BENCHMARK(BM_LevelLogicOnly)->Name("autoplay_level/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LevelLogicOnly)->Name("autoplay_level/baseline")->Unit(benchmark::kMillisecond);
 
 void BM_LevelRendered(benchmark::State& state) { PlayOneLevel(state, true); }
-BENCHMARK(BM_LevelRendered)->Name("autoplay_level/rendered_540x960")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LevelRendered)->Name("autoplay_level/rendered_540x960")->Unit(benchmark::kMillisecond);
 
 // The regular level with the most outline and colour splines.
 int LargestLevel(Scene& scene, const LevelCollection& table) {
