@@ -170,6 +170,8 @@ class Script : public Component {
   // Builds one area from a colour spline (and its child polygons) and files it as used or unused.
   ColorArea* BuildColorArea(Spline& spline);
   void BuildDecorations();
+  // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
+  void FadeInDecorations();
   void RestartAction();
   void UpdateColorStage();
   void UpdateLineStage();

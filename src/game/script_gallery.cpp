@@ -62,29 +62,7 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
   while (loadingController && loadingController->gameObject()->activeInHierarchy()) co_await NextFrame();
   if (startLineMark) startLineMark->Hide(false);
   if (endLineMark) endLineMark->Hide(false);
-  for (auto& o : decorOutlines)
-    if (o) o->gameObject()->SetActive(true);
-  for (auto& s : decorSpriteRenderers)
-    if (s) s->gameObject()->SetActive(true);
-  if (decorSpriteMaterial) {
-    scene().tweens().KillAll(decorSpriteMaterial.get());
-    decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f});
-    std::weak_ptr<Material> weak = decorSpriteMaterial;
-    const int id = shaderId_Color;
-    scene()
-        .tweens()
-        .To(
-            [weak, id] {
-              auto m = weak.lock();
-              return m ? m->GetColor(id) : Rgba{};
-            },
-            [weak, id](Rgba c) {
-              if (auto m = weak.lock()) m->SetColor(id, c);
-            },
-            Rgba{1.0f, 1.0f, 1.0f, 1.0f}, 0.4f)
-        .SetTarget(decorSpriteMaterial.get())
-        .SetGuard(decorSpriteMaterial->Guard());
-  }
+  FadeInDecorations();
   drawMode = DrawMode::Gallery;
   for (auto& a : colorAreaInstances)
     if (a) a->gameObject()->SetActive(true);

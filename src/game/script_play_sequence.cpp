@@ -50,6 +50,18 @@ TweenHandle TweenMaterialColor(Scene& scene, const MaterialPtr& material, int pr
 
 }  // namespace
 
+void Script::FadeInDecorations() {
+  for (auto& o : decorOutlines)
+    if (o) o->gameObject()->SetActive(true);
+  for (auto& s : decorSpriteRenderers)
+    if (s) s->gameObject()->SetActive(true);
+  if (decorSpriteMaterial) {
+    scene().tweens().KillAll(decorSpriteMaterial.get());
+    decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f});
+    TweenMaterialColor(scene(), decorSpriteMaterial, shaderId_Color, {1.0f, 1.0f, 1.0f, 1.0f}, 0.4f);
+  }
+}
+
 Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset,
                              bool isBackPreviewStage) {
   while (LoadingActive(loadingController)) co_await NextFrame();
@@ -135,15 +147,7 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
   if (startLineMark) startLineMark->Hide(false);
   if (endLineMark) endLineMark->Hide(true);
 
-  for (auto& o : decorOutlines)
-    if (o) o->gameObject()->SetActive(true);
-  for (auto& s : decorSpriteRenderers)
-    if (s) s->gameObject()->SetActive(true);
-  if (decorSpriteMaterial) {
-    scene().tweens().KillAll(decorSpriteMaterial.get());
-    decorSpriteMaterial->SetColor(shaderId_Color, {1.0f, 1.0f, 1.0f, 0.0f});
-    TweenMaterialColor(scene(), decorSpriteMaterial, shaderId_Color, {1.0f, 1.0f, 1.0f, 1.0f}, 0.4f);
-  }
+  FadeInDecorations();
 
   drawMode = DrawMode::Color;
   for (auto& a : colorAreaInstances)
