@@ -31,7 +31,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
   auto* seedOpt = app.add_option("--seed", o.seed, "Seed of the game's random source (default 1)");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size in pixels, WxH (default 540x960)");
   app.add_flag("--dev", o.dev, "Show the developer controls: level field, skip and back-stage buttons");
-  app.add_option("--remote-config", o.remoteConfig, "JSON document of remote configuration values");
 
   auto* headless = app.add_flag("--headless", o.headless,
                                 "Run without a window, drawing into an offscreen surface with simulated time");

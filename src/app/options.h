@@ -29,7 +29,6 @@ struct Options {
   bool renderGiven = false;
   int fps = 60;
   double maxSeconds = 600.0;
-  std::string remoteConfig;
 
   // check-content [DIR]
   bool checkContent = false;
