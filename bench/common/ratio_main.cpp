@@ -42,6 +42,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (variant == "baseline") continue;
       std::string rest = end == std::string::npos ? std::string() : name.substr(end);
       auto base = times_.find(name.substr(0, slash) + "/baseline" + rest);
+      // Options such as "/iterations:5" belong to one run only; then the plain baseline stands.
+      if (base == times_.end()) base = times_.find(name.substr(0, slash) + "/baseline");
       if (base == times_.end() || base->second <= 0.0) continue;
       double t = times_.at(name);
       if (units_.at(name) != units_.at(base->first)) continue;
