@@ -87,6 +87,8 @@ void PlayUIController::ShowColorButtons() {
 
 void PlayUIController::HideColorButtons() {
   CanvasGroup* group = colorButtonsCanvasGroup.get();
+  // A fade-in still running (gallery play picks a colour the moment the buttons appear) would outlast
+  // this fade, leave the hidden group opaque and taking clicks, and rob the next show of its fade-in.
   scene().tweens().KillAll(group);
   group->blocksRaycasts = false;
   GameObject* obj = group->gameObject();

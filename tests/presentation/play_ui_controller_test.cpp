@@ -179,6 +179,23 @@ TEST_F(PlayHudTest, AHideStillFadingOutDoesNotSwallowTheNextShow) {
   EXPECT_TRUE(hud->colorButtonsCanvasGroup->blocksRaycasts);
 }
 
+// Gallery play picks the first colour the moment the buttons are shown: the fade-in must not carry on
+// behind the hide and leave the hidden group opaque, so that the next show would pop in without a fade.
+TEST_F(PlayHudTest, AColourPickedDuringTheFadeInStopsIt) {
+  Build();
+  hud->ShowColorButtons();
+  hud->ChooseColor(0);
+  Seconds(0.5f);
+  EXPECT_FALSE(Active(hud->colorButtonsCanvasGroup));
+  EXPECT_EQ(hud->colorButtonsCanvasGroup->alpha, 0.0f);
+  EXPECT_FALSE(hud->colorButtonsCanvasGroup->blocksRaycasts);
+
+  hud->ShowColorButtons();
+  Seconds(0.15f);
+  EXPECT_GT(hud->colorButtonsCanvasGroup->alpha, 0.0f);
+  EXPECT_LT(hud->colorButtonsCanvasGroup->alpha, 1.0f) << "fading in from hidden";
+}
+
 TEST_F(PlayHudTest, DoneButtonFadesInWithAShakeThatEndsAtScaleOne) {
   Build();
   hud->SetColorDrawDoneButtonEnabled(true);
