@@ -149,6 +149,9 @@ TEST(DotLineGenerator, DotsSitAtEveryStepAlongThePathAndNoneAtTheStart) {
       {"StepCrossesSeveralSegments", {{0, 0}, {1, 0}, {1, 1}, {1, 5}}, 1, 3.0f, {{1, 2}}},
       {"StepCrossesAShortSegment", {{0, 0}, {1, 0}, {1, 0.5f}, {5, 0.5f}}, 1, 2.0f, {{1.5f, 0.5f}}},
       {"PathShorterThanCountSteps", {{0, 0}, {10, 0}}, 5, 3.0f, {{3, 0}, {6, 0}, {9, 0}, {10, 0}}},
+      // A step that ends exactly on the last point stays on the segment; only the next one finishes,
+      // and it too puts a dot there.
+      {"StepEndingExactlyOnTheLastPoint", {{0, 0}, {10, 0}}, 3, 5.0f, {{5, 0}, {10, 0}, {10, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,6 +132,59 @@ TEST_F(PencilTest, TimedStartPlacementWithOffsetUsesTheAxisBeforeTurning) {
   EXPECT_NE(Pos(), Vec3(0, 0, 0));
 }
 
+// Every move eases out quadratically: half-way through its time it has covered three quarters of the way
+// (linear would be a half, out-cubic seven eighths).
+TEST_F(PencilTest, MovesEaseOutQuadratically) {
+  struct Case {
+    const char* name;
+    float seconds;
+    void (*start)(PencilController&);
+    Vec3 (*destination)(const PencilController&);
+  };
+  const Case cases[] = {
+      {"drop", 0.3f, [](PencilController& p) { p.Drop({10, 0}); }, [](const PencilController&) { return Vec3(10, 0, 0); }},
+      {"lift", 0.3f, [](PencilController& p) { p.Lift({0, 20}); }, [](const PencilController&) { return Vec3(10, 20, 0); }},
+      {"hide", 0.6f, [](PencilController& p) { p.Hide(0.6f); },
+       [](const PencilController& p) { return p.hidePoint->transform().position(); }},
+      {"start placement", 0.6f, [](PencilController& p) { p.SetStartPositionAndRotation({-8, 6}, 0, 0.6f, false); },
+       [](const PencilController&) { return Vec3(-8, 6, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pencil->SetStartPositionAndRotation({0, 0}, 0, 0, false);
+    const Vec3 from = Pos();
+    c.start(*pencil);
+    const Vec3 to = c.destination(*pencil);
+    s.Frames(static_cast<int>(c.seconds * 30.0f + 0.5f) + 1);  // half its time, counted from the next tick
+    const Vec3 want = from + (to - from) * 0.75f;
+    EXPECT_NEAR(Pos().x, want.x, 0.02f * Vec3::Distance(from, to));
+    EXPECT_NEAR(Pos().y, want.y, 0.02f * Vec3::Distance(from, to));
+    s.Seconds(c.seconds);
+    EXPECT_NEAR(Pos().x, to.x, 1e-3f);
+    EXPECT_NEAR(Pos().y, to.y, 1e-3f);
+  }
+}
+
+// From 350° to 10° the pencil turns 20° through 0°, not 340° back through 180°.
+TEST_F(PencilTest, TurnsTakeTheShortWay) {
+  auto degrees = [this] {
+    float z = std::fmod(pencil->rotationPivot->transform().localEulerAngles.z, 360.0f);
+    return z < 0.0f ? z + 360.0f : z;
+  };
+  pencil->SetStartPositionAndRotation({0, 0}, 350, 0, false);
+  pencil->SetAngle(10);
+  s.Frames(16);  // half of 0.5 s after the first tick: three quarters of the 20° turn
+  EXPECT_NEAR(degrees(), 5.0f, 0.5f);
+  s.Seconds(0.5f);
+  EXPECT_NEAR(degrees(), 10.0f, 1e-3f);
+
+  // A timed start placement turns the same way.
+  pencil->SetStartPositionAndRotation({0, 0}, 350, 0, false);
+  pencil->SetStartPositionAndRotation({0, 0}, 10, 0.4f, false);
+  s.Frames(13);
+  EXPECT_NEAR(degrees(), 5.0f, 0.5f);
+}
+
 TEST_F(PencilTest, ColouringSoundStartsOnceAndStopsOnlyWhenOn) {
   pencil->OnColorDrawOff();  // nothing to stop
   EXPECT_EQ(VoicesOf("color"), 0);
