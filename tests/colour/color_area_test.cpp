@@ -333,6 +333,58 @@ TEST_F(AreaTest, CoveragePointsNearerThanSevenToTheStrokeAreConsumed) {
   }
 }
 
+// A reached point is replaced by the last pending one, and that one must be tested in the same stroke.
+TEST_F(AreaTest, EveryReachedPointGoesEvenWhenItWasMovedIntoAFreedSlot) {
+  // Stroke from (0, 0) to (10, 0); N are within reach, F is not.
+  const Vec2 N1{1, 1}, N2{5, -2}, N3{9, 3}, F{5, 30};
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    std::vector<Vec2> left;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"first and last reached", {N1, F, N2}, {F}, false},
+      {"a run of reached points", {N1, N2, F, N3}, {F}, false},
+      {"all reached", {N1, N2, N3}, {}, true},
+  };
+  for (const Case& c : cases) {
+    ColorArea* a = NewArea(Rect(-50, -50, 100, 100));
+    a->SetAreaPoints(c.points);
+    a->Draw({0, 0}, {10, 0});
+    EXPECT_EQ(a->runtimeAreaPoints, c.left) << c.name;
+    EXPECT_EQ(a->isCompleted, c.completed) << c.name;
+  }
+}
+
+// A full-grown segment is replaced by the last live one, which must still grow in that frame; a full-grown
+// one moved into the slot is baked in that frame as well.
+TEST_F(AreaTest, SegmentMovedIntoABakedSlotIsHandledInTheSameFrame) {
+  ColorArea* a = NewArea(Rect(0, 0, 40, 20));
+  const float ts[] = {1.0f, 0.0f, 1.0f, 0.5f, 1.0f};
+  for (int i = 0; i < 5; ++i) {
+    const Vec2 p{static_cast<float>(i), 5};
+    a->tempDrawSegments.push_back({p, p + Vec2{1, 0}, {1, 0}, {0, 1}, ts[i]});
+  }
+  Frame(0.1f);  // growth 0.15
+  ASSERT_EQ(a->tempDrawSegments.size(), 2u);
+  std::vector<std::pair<float, float>> live;  // (which segment, its t)
+  for (const auto& s : a->tempDrawSegments) live.emplace_back(s.p1.x, s.t);
+  std::sort(live.begin(), live.end());
+  EXPECT_EQ(live[0].first, 1.0f);
+  EXPECT_NEAR(live[0].second, 0.15f, 1e-6f);
+  EXPECT_EQ(live[1].first, 3.0f);
+  EXPECT_NEAR(live[1].second, 0.65f, 1e-6f);
+  EXPECT_EQ(a->tempDrawMesh->vertexCount(), 16);
+
+  ASSERT_EQ(BakesInto(a), 1);
+  const RecordingRenderDevice::Call* bake = nullptr;
+  for (const auto& c : device.calls())
+    if (c.kind == RecordingRenderDevice::CallKind::DrawMesh) bake = &c;
+  ASSERT_TRUE(bake);
+  EXPECT_EQ(bake->mesh->vertexCount(), 24);  // the three full-grown segments
+}
+
 TEST(SegmentDistance, EndsAndFootAndZeroLength) {
   const Segment s = Segment::Between({0, 0}, {4, 0});
   EXPECT_FLOAT_EQ(s.GetDistance({2, 3}), 3.0f);
