@@ -9,6 +9,7 @@ namespace {
 
 struct State {
   bool bannerVisible = false;
+  bool rewardedEarned = false;
   std::vector<AdRequest> requests;
 };
 
@@ -30,7 +31,13 @@ void AdsUtility::ShowInterstitial(std::string_view position, Action closeAction)
 }
 
 void AdsUtility::ShowRewarded(std::string_view position, Action succeedAction, Action failAction) {
-  (void)succeedAction;  // never earned: no rewarded ad is ever ready
+  if (state().rewardedEarned) {
+    state().requests.push_back({"rewarded", std::string(position), "rewarded"});
+    if (succeedAction) succeedAction();
+    AppEventTracker::PushEvent_Rewarded_Ads(position, true);
+    return;
+  }
+  // Never earned otherwise: no rewarded ad is ever ready.
   state().requests.push_back({"rewarded", std::string(position), "not_ready"});
   Log::Info("Ads: rewarded \"" + std::string(position) + "\" not ready");
   if (failAction) failAction();
@@ -40,5 +47,7 @@ void AdsUtility::ShowRewarded(std::string_view position, Action succeedAction, A
 const std::vector<AdRequest>& AdsUtility::Requests() { return state().requests; }
 
 void AdsUtility::ResetForTests() { state() = State{}; }
+
+void AdsUtility::SetRewardedEarnedForTests(bool earned) { state().rewardedEarned = earned; }
 
 }  // namespace db

@@ -18,7 +18,7 @@ namespace db {
 struct AdRequest {
   std::string format;     // "interstitial" or "rewarded"
   std::string placement;
-  std::string outcome;    // what the ad layer answered: "not_ready"
+  std::string outcome;    // what the ad layer answered: "not_ready" ("rewarded" in tests that earn rewards)
 };
 
 class AdsUtility {
@@ -32,6 +32,9 @@ class AdsUtility {
 
   static const std::vector<AdRequest>& Requests();
   static void ResetForTests();
+  // Tests of the follow-up work: rewarded requests are watched to the end and earn their reward
+  // (reported as "rewarded"). Cleared by ResetForTests.
+  static void SetRewardedEarnedForTests(bool earned);
 };
 
 }  // namespace db

@@ -170,16 +170,31 @@ TEST_F(Navigation, NextAndReplayAskForAnInterstitialFromTheThresholdOn) {
   }
 }
 
-TEST_F(Navigation, SkippingNeedsAReward) {
-  Start({Strip(1, 1, 40.0f), Strip(1, 1, 40.0f)}, 1);
-  const int loads = scene().loadCount();
-  ASSERT_TRUE(RunScript(json::array({{{"call", "SkipLevel"}}})));
-  Step(2);
-  ASSERT_EQ(AdsUtility::Requests().size(), 1u);
-  EXPECT_EQ(AdsUtility::Requests()[0].format, "rewarded");
-  EXPECT_EQ(AdsUtility::Requests()[0].placement, "rewarded_skip_level");
-  EXPECT_EQ(UserData::current->level, 1) << "no reward, no skip";
-  EXPECT_EQ(scene().loadCount(), loads);
+TEST_F(Navigation, SkippingNeedsARewardAndMayReachASkinLevel) {
+  struct Case {
+    int level;
+    bool earned;
+    int after;
+    bool marker;
+  };
+  const Case cases[] = {{1, false, 1, false}, {1, true, 2, false}, {9, true, 10, true}, {10, true, 11, false}};
+  for (const Case& c : cases) {
+    Start({Strip(1, 1, 40.0f), Strip(1, 2, 40.0f), Strip(1, 3, 40.0f)}, c.level);
+    AdsUtility::SetRewardedEarnedForTests(c.earned);
+    const int loads = scene().loadCount();
+    ASSERT_TRUE(RunScript(json::array({{{"call", "SkipLevel"}}})));
+    Step(2);
+    ASSERT_EQ(AdsUtility::Requests().size(), 1u);
+    EXPECT_EQ(AdsUtility::Requests()[0].format, "rewarded");
+    EXPECT_EQ(AdsUtility::Requests()[0].placement, "rewarded_skip_level");
+    EXPECT_EQ(UserData::current->level, c.after) << "from level " << c.level << (c.earned ? "" : ", no reward");
+    EXPECT_EQ(UserData::current->isNotifySkin, c.marker) << "from level " << c.level;
+    EXPECT_EQ(scene().loadCount() > loads, c.earned) << "a skip reloads the scene";
+    ASSERT_TRUE(RunUntil([this] { return script() && script()->canDraw; }));
+    EXPECT_EQ(hud()->newPenskinNotification->gameObject()->activeSelf(), c.marker) << "the new scene shows it";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(Navigation, TheDeveloperFieldJumpsAndReloads) {
