@@ -1,5 +1,5 @@
 // Building a level from its picture: outline direction, cumulative camera bounds, areas of several parts,
-// areas without colour data, and what waits hidden until its stage.
+// areas without colour data, and what waits hidden until its stage; replacing the pencil mid-level.
 #include "play_fixture.h"
 
 namespace db::testing {
@@ -88,6 +88,32 @@ TEST_F(LevelBuild, OutlinesAndAreasAreBuiltInOrderWithCumulativeBounds) {
   EXPECT_FALSE(unused->enabled());
   EXPECT_TRUE(s->decorOutlines[0]->gameObject()->activeSelf());
   EXPECT_EQ(s->currentBound, s->colorAreaBounds[0]);
+}
+
+TEST_F(LevelBuild, AReloadedPencilIsTheProfilesSkinAndKeepsTheStageColourAndPlace) {
+  Start({Strip(1, 2, 40.0f)});
+  TraceAll();
+  Choose(1);
+  struct Case {
+    int skin;
+    const char* name;
+  };
+  // A stored skin the build does not have falls back to the first.
+  const Case cases[] = {{2, "Pencil2"}, {0, "Pencil0"}, {99, "Pencil0"}};
+  for (const Case& c : cases) {
+    pencil()->SetPosition({500.0f, 500.0f});  // so the new one's placement shows
+    UserData::current->currentPencil = c.skin;
+    UserData::current->isNotifySkin = true;
+    script()->ReloadPencilInstance();
+    Step();
+    ASSERT_EQ(scene().FindAll<PencilController>(true).size(), 1u) << "the old pencil is gone";
+    PencilController* now = pencil();
+    EXPECT_EQ(now->gameObject()->name(), c.name);
+    EXPECT_EQ(now->color, (Rgba{0.0f, 1.0f, 0.0f, 1.0f})) << "the chosen colour";
+    EXPECT_FLOAT_EQ(now->translationPivot->transform().localScale.x, 1.35f) << "colouring size";
+    EXPECT_NEAR(Vec2::Distance(now->GetPosition(), outline()->GetCurrentPosition()), 0.0f, 1e-3f);
+    EXPECT_TRUE(hud()->newPenskinNotification->gameObject()->activeSelf());
+  }
 }
 
 }  // namespace
