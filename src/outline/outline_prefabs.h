@@ -46,7 +46,8 @@ struct OutlineAssets {
   AudioClipPtr lineSound;                      // looped while the pencil is on the paper tracing
   AudioClipPtr colorSound;                     // looped while it scribbles colour
   AudioMixerGroup* effectGroup = nullptr;      // the mixer group of both sounds
-  Vec3 pencilHidePoint{180.0f, -260.0f, 0.0f}; // off the picture, relative to the pencil object
+  // Off the picture and out of every view the camera takes, the zoomed-out win card included.
+  Vec3 pencilHidePoint{420.0f, -620.0f, 0.0f};  // relative to the pencil object
 
   // Grows past full size and settles back.
   static AnimationCurve DefaultShowScaleCurve();
