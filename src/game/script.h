@@ -172,6 +172,8 @@ class Script : public Component {
   void BuildDecorations();
   // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
   void FadeInDecorations();
+  // Shows every area of the level, used and unused, as the colouring begins.
+  void ShowAreas();
   void RestartAction();
   void UpdateColorStage();
   void UpdateLineStage();

@@ -64,10 +64,7 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
   if (endLineMark) endLineMark->Hide(false);
   FadeInDecorations();
   drawMode = DrawMode::Gallery;
-  for (auto& a : colorAreaInstances)
-    if (a) a->gameObject()->SetActive(true);
-  for (auto& a : unusedColorAreaInstances)
-    if (a) a->gameObject()->SetActive(true);
+  ShowAreas();
 
   const int areaCount = static_cast<int>(colorAreaInstances.size());
   for (int i = 0; i < areaCount; ++i) {

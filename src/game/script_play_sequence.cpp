@@ -62,6 +62,13 @@ void Script::FadeInDecorations() {
   }
 }
 
+void Script::ShowAreas() {
+  for (auto& a : colorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+  for (auto& a : unusedColorAreaInstances)
+    if (a) a->gameObject()->SetActive(true);
+}
+
 Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset,
                              bool isBackPreviewStage) {
   while (LoadingActive(loadingController)) co_await NextFrame();
@@ -150,10 +157,7 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
   FadeInDecorations();
 
   drawMode = DrawMode::Color;
-  for (auto& a : colorAreaInstances)
-    if (a) a->gameObject()->SetActive(true);
-  for (auto& a : unusedColorAreaInstances)
-    if (a) a->gameObject()->SetActive(true);
+  ShowAreas();
 
   // ---- colour stage ----
   const int areaCount = static_cast<int>(colorAreaInstances.size());

@@ -120,32 +120,28 @@ void CameraMotion::Fit(Vec2 p, Vec2 s, bool state, float duration, bool isGaller
         .SetTarget(t)
         .SetGuard(objGuard);
   };
+  // Tweens one world coordinate of the camera, leaving the others as they are at each step.
+  auto moveWorldAxis = [&](float Vec3::*axis, float to, float seconds) {
+    tweens.To([t, axis] { return t->position().*axis; },
+              [t, axis](float v) {
+                Vec3 w = t->position();
+                w.*axis = v;
+                t->SetPosition(w);
+              },
+              to, seconds)
+        .SetTarget(t)
+        .SetGuard(objGuard);
+  };
   if (playState) {
     rotateTo(0.0f, 0.1f);
     return;
   }
   if (isGallery) {
-    tweens.To([t] { return t->position().y; },
-              [t](float v) {
-                Vec3 w = t->position();
-                w.y = v;
-                t->SetPosition(w);
-              },
-              kGalleryCompletedWorldY, 0.5f)
-        .SetTarget(t)
-        .SetGuard(objGuard);
+    moveWorldAxis(&Vec3::y, kGalleryCompletedWorldY, 0.5f);
   } else {
     rotateTo(kCompletedTiltDegrees, 0.5f);
   }
-  tweens.To([t] { return t->position().x; },
-            [t](float v) {
-              Vec3 w = t->position();
-              w.x = v;
-              t->SetPosition(w);
-            },
-            kCompletedWorldX, 0.5f)
-      .SetTarget(t)
-      .SetGuard(objGuard);
+  moveWorldAxis(&Vec3::x, kCompletedWorldX, 0.5f);
 }
 
 void CameraMotion::Fit(Vec2 position, int targetOrthographicSize) {
