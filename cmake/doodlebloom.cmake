@@ -13,7 +13,7 @@ function(db_target_defaults target)
 endfunction()
 
 # db_library(NAME SOURCES a.cpp b.cpp ... DEPS lib ...)
-# A static library of our own code; headers are included as "platform/scene.h", "outline/...".
+# A static library of our own code; headers are included as "platform/core/scene.h", "outline/...".
 function(db_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_SOURCES)

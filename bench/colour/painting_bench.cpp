@@ -11,8 +11,8 @@
 
 #include "colour/color_area.h"
 #include "colour/colour_prefabs.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -2,7 +2,7 @@
 // loop over the same number of items.
 #include <benchmark/benchmark.h>
 
-#include "platform/frame_loop.h"
+#include "platform/core/frame_loop.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ease.h"
-#include "platform/tween.h"
+#include "platform/core/ease.h"
+#include "platform/core/tween.h"
 
 namespace db {
 namespace {

@@ -12,7 +12,7 @@
 #include "outline/dot_line_generator.h"
 #include "outline/master_outline.h"
 #include "outline/outline_prefabs.h"
-#include "platform/frame_loop.h"
+#include "platform/core/frame_loop.h"
 
 namespace db {
 namespace {

@@ -5,9 +5,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/media/input.h"
+#include "platform/render/render.h"
+#include "platform/media/ui.h"
 
 namespace db::automation {
 

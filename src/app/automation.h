@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -9,12 +9,12 @@
 #include "app/data_dir.h"
 #include "app/play_scene.h"
 #include "app/state_dump.h"
-#include "platform/assets.h"
-#include "platform/device.h"
-#include "platform/frame_loop.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/media/assets.h"
+#include "platform/core/device.h"
+#include "platform/core/frame_loop.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "profile/singleton_component.h"
 
 namespace db {

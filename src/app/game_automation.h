@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <variant>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 namespace db {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "colour/triangulator.h"
-#include "platform/device.h"
-#include "platform/tween.h"
+#include "platform/core/device.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

@@ -20,10 +20,10 @@
 
 #include "colour/draw_segment.h"
 #include "colour/segment.h"
-#include "platform/geometry2d.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/geometry/geometry2d.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

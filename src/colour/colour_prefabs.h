@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 // point lies from the stroke.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <set>
 
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 

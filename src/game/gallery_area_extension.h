@@ -2,8 +2,8 @@
 // component the area is framed at kDefaultPosition with kDefaultOrthographicSize.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

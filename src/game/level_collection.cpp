@@ -1,6 +1,6 @@
 #include "game/level_collection.h"
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/spline.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 

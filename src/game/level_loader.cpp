@@ -10,7 +10,7 @@
 
 #include "game/content_check.h"
 #include "game/level_controller.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 

@@ -19,9 +19,9 @@
 #include "game/gallery_area_extension.h"
 #include "game/level_collection.h"
 #include "game/outline_config.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/spline.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 

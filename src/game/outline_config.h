@@ -2,7 +2,7 @@
 // whether the outline is traced from its end to its start.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/routines.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/render/render.h"
+#include "platform/core/routines.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

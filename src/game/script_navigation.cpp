@@ -10,7 +10,7 @@
 #include "game/level_controller.h"
 #include "game/script.h"
 #include "outline/pencil_controller.h"
-#include "platform/ui.h"
+#include "platform/media/ui.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/random_string_extentions.h"
 #include "screens/play_ui_controller.h"

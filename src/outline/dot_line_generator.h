@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

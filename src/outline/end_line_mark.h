@@ -2,9 +2,9 @@
 // earlier animation is never cut short. The game uses LineMark; this one is kept for content that wants it.
 #pragma once
 
-#include "platform/ease.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/core/ease.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

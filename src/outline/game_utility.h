@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/spline.h"
-#include "platform/types.h"
+#include "platform/core/scene.h"
+#include "platform/spline/spline.h"
+#include "platform/core/types.h"
 
 namespace db {
 

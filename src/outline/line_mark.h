@@ -2,10 +2,10 @@
 // its inner sprite fades in, and leaves by shrinking while the sprite fades out.
 #pragma once
 
-#include "platform/ease.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/core/ease.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

@@ -1,10 +1,10 @@
 // The scale and fade tweens shared by the two mark components.
 #pragma once
 
-#include "platform/ease.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/core/ease.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "outline/sub_outline.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -5,7 +5,7 @@
 #include "outline/master_outline.h"
 #include "outline/pencil_controller.h"
 #include "outline/sub_outline.h"
-#include "platform/assets.h"
+#include "platform/media/assets.h"
 
 namespace db {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/ease.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/media/audio.h"
+#include "platform/core/ease.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -3,11 +3,11 @@
 // two drawing sounds and tints its tip with the current colour.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/types.h"
+#include "platform/media/audio.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/tween.h"
+#include "platform/core/types.h"
 
 namespace db {
 

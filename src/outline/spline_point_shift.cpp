@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 

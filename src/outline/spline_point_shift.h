@@ -2,7 +2,7 @@
 // player starts tracing. The level author runs it while editing; the game never calls it.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

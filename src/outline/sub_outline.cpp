@@ -4,7 +4,7 @@
 #include <string>
 
 #include "outline/dot_line_generator.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "outline/move_along_path.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/tween.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

@@ -4,10 +4,10 @@
 // camera's object, both normally animated.
 #pragma once
 
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
+#include "platform/media/ui.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "presentation/capture_image_ui_controller.h"
 
-#include "platform/tween.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

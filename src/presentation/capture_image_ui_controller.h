@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "presentation/cool_effect.h"
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 

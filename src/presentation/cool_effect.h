@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/effects.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
+#include "platform/media/effects.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
 
 namespace db {
 

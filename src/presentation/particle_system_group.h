@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/effects.h"
-#include "platform/scene.h"
+#include "platform/media/effects.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -4,8 +4,8 @@
 // its colour, and lays a sheet of photo paper under the card's picture window.
 #pragma once
 
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 #include "presentation/camera_motion.h"
 
 namespace db {

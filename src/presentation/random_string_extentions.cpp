@@ -3,7 +3,7 @@
 #include <random>
 #include <utility>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 

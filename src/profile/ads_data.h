@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/core/json.h"
 #include "profile/rewarded_ad_counter.h"
 
 namespace db {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "profile/audio_utility.h"
 
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 #include "profile/audio_master.h"
 
 namespace db {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 
 namespace db {
 

@@ -2,9 +2,9 @@
 // current OneShotUIAudioHandler.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
 
 namespace db {
 

@@ -2,8 +2,8 @@
 // The handler created last is the one buttons use.
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/media/audio.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "profile/option_settings.h"
 
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
 #include "profile/serialize_event_handler.h"
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "profile/audio_master.h"
 #include "profile/option_settings.h"
 

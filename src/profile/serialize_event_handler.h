@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "profile/user_data.h"
 
 namespace db {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 

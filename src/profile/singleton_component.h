@@ -11,7 +11,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

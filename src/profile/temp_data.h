@@ -1,7 +1,7 @@
 // A slot in the stored profile for short-lived values; it holds nothing yet and is stored as {}.
 #pragma once
 
-#include "platform/json.h"
+#include "platform/core/json.h"
 
 namespace db {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <variant>
 
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 namespace db {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
-#include "platform/prefs.h"
+#include "platform/core/json.h"
+#include "platform/core/prefs.h"
 #include "profile/ads_data.h"
 #include "profile/temp_data.h"
 

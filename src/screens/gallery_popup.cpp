@@ -1,6 +1,6 @@
 #include "screens/gallery_popup.h"
 
-#include "platform/tween.h"
+#include "platform/core/tween.h"
 
 namespace db {
 

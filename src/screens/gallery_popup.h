@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
 
 namespace db {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/assets.h"
-#include "platform/effects.h"
+#include "platform/media/assets.h"
+#include "platform/media/effects.h"
 
 namespace db {
 

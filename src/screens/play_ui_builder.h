@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
 #include "presentation/camera_motion.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/cool_effect.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/device.h"
-#include "platform/tween.h"
+#include "platform/core/device.h"
+#include "platform/core/tween.h"
 #include "presentation/random_string_extentions.h"
 #include "screens/gallery_popup.h"
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/types.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
+#include "platform/media/ui.h"
 #include "presentation/particle_system_group.h"
 
 namespace db {

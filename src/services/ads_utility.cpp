@@ -1,6 +1,6 @@
 #include "services/ads_utility.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "services/app_event_tracker.h"
 
 namespace db {

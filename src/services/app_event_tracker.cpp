@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 

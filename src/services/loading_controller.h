@@ -6,7 +6,7 @@
 // banner again. The animated loading screen replaces it with the same Play.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

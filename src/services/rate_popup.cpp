@@ -1,6 +1,6 @@
 #include "services/rate_popup.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 

@@ -5,7 +5,7 @@
 // `rated` flag is never set. The star panel replaces it with the same Show.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "profile/singleton_component.h"
 #include "services/analytics_service.h"
 

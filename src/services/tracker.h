@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #include "services/vibration_service.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/automation.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/media/input.h"
+#include "platform/render/render.h"
+#include "platform/media/ui.h"
 
 namespace db::automation {
 namespace {

@@ -9,8 +9,8 @@
 #include "colour/colour_prefabs.h"
 #include "colour/polygon_gen.h"
 #include "colour/triangulator.h"
-#include "platform/device.h"
-#include "platform/tween.h"
+#include "platform/core/device.h"
+#include "platform/core/tween.h"
 
 namespace db {
 namespace {

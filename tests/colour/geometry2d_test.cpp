@@ -1,11 +1,11 @@
-#include "platform/geometry2d.h"
+#include "platform/geometry/geometry2d.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace db {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace db::polygen {
 

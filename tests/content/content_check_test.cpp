@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "content_helpers.h"
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/spline.h"
+#include "platform/core/scene.h"
+#include "platform/spline/spline.h"
 
 namespace db::testing {
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 namespace {

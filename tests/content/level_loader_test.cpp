@@ -11,7 +11,7 @@
 #include "game/level_controller.h"
 #include "game/outline_config.h"
 #include "outline/game_utility.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content_helpers.h"
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 
 namespace db {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/spline.h"
+#include "platform/spline/spline.h"
 
 #include <gtest/gtest.h>
 

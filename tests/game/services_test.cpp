@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/frame_loop.h"
-#include "platform/prefs.h"
+#include "platform/core/device.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/prefs.h"
 #include "profile/singleton_component.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"

@@ -6,7 +6,7 @@
 
 #include "outline/dot_line_generator.h"
 #include "outline/line_generator.h"
-#include "platform/frame_loop.h"
+#include "platform/core/frame_loop.h"
 
 namespace db {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "outline/master_outline.h"
 #include "outline/outline_prefabs.h"
-#include "platform/frame_loop.h"
-#include "platform/render.h"
+#include "platform/core/frame_loop.h"
+#include "platform/render/render.h"
 
 namespace db::testing {
 

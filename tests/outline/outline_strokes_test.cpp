@@ -4,7 +4,7 @@
 
 #include "outline/dot_line_generator.h"
 #include "outline_fixture.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace db {
 namespace {

@@ -1,12 +1,12 @@
 // The render data the outline (and the colour areas) hand to the backend.
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/frame_loop.h"
+#include "platform/core/frame_loop.h"
 
 namespace db {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_loop.h"
-#include "platform/routines.h"
-#include "platform/scene.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/routines.h"
+#include "platform/core/scene.h"
 
 namespace db {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/assets.h"
-#include "platform/log.h"
+#include "platform/media/assets.h"
+#include "platform/core/log.h"
 
 namespace db {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "platform/media/audio.h"
+#include "platform/core/scene.h"
 
 namespace db {
 namespace {

@@ -1,8 +1,8 @@
 // Particle systems (emission, lifetime, determinism, space) and animation clips.
 #include <gtest/gtest.h>
 
-#include "platform/effects.h"
-#include "platform/ui.h"
+#include "platform/media/effects.h"
+#include "platform/media/ui.h"
 
 namespace db {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/input.h"
+#include "platform/media/input.h"
 
 namespace db {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 #include "platform_store/temp_dir.h"
 
 namespace db {

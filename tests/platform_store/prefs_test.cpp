@@ -1,4 +1,4 @@
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "platform_store/temp_dir.h"
 
 namespace db {

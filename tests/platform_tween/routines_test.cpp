@@ -1,4 +1,4 @@
-#include "platform/routines.h"
+#include "platform/core/routines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "platform/core/tween.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "presentation/particle_system_group.h"
 #include "presentation_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/frame_loop.h"
-#include "platform/input.h"
+#include "platform/media/assets.h"
+#include "platform/core/frame_loop.h"
+#include "platform/media/input.h"
 #include "platform/sdl/sdl_backend.h"
 #include "screens/play_ui_builder.h"
 

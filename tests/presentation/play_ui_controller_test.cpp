@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "presentation/random_string_extentions.h"
 #include "presentation_fixture.h"
 #include "screens/gallery_popup.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/frame_loop.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/core/frame_loop.h"
+#include "platform/render/render.h"
+#include "platform/media/ui.h"
 
 namespace db::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 namespace db {
 namespace {

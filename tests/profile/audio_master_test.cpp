@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/frame_loop.h"
+#include "platform/media/audio.h"
+#include "platform/core/frame_loop.h"
 #include "profile/audio_master.h"
 #include "profile/audio_utility.h"
 #include "profile/audio_volume.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/frame_loop.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/frame_loop.h"
+#include "platform/render/render.h"
+#include "platform/media/ui.h"
 #include "profile/button_click_sound_effect.h"
 #include "profile/one_shot_ui_audio_handler.h"
 #include "profile_fixture.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/prefs.h"
+#include "platform/core/prefs.h"
 #include "profile/option_settings.h"
 #include "profile_fixture.h"
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/media/audio.h"
+#include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "profile/audio_master.h"
 #include "profile/one_shot_ui_audio_handler.h"
 #include "profile/option_settings.h"

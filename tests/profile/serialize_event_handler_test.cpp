@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_loop.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "profile/option_settings.h"
 #include "profile/serialize_event_handler.h"
 #include "profile/user_data.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_loop.h"
-#include "platform/log.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/log.h"
 #include "profile/singleton_component.h"
 #include "profile_fixture.h"
 

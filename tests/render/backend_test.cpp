@@ -10,10 +10,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/ui.h"
+#include "platform/media/assets.h"
+#include "platform/media/audio.h"
+#include "platform/core/device.h"
+#include "platform/media/ui.h"
 #include "play_scene.h"
 #include "render_fixture.h"
 

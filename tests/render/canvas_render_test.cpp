@@ -2,8 +2,8 @@
 // pixels, and the event system's hit test with its topmost rule.
 #include <gtest/gtest.h>
 
-#include "platform/assets.h"
-#include "platform/ui.h"
+#include "platform/media/assets.h"
+#include "platform/media/ui.h"
 #include "render_fixture.h"
 
 namespace db::test {

@@ -2,8 +2,8 @@
 // handed geometry inside the target.
 #include <gtest/gtest.h>
 
-#include "platform/assets.h"
-#include "platform/ui.h"
+#include "platform/media/assets.h"
+#include "platform/media/ui.h"
 #include "render_fixture.h"
 
 namespace db::test {

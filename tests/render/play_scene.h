@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/effects.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/media/assets.h"
+#include "platform/media/effects.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
 
 namespace db::test {
 

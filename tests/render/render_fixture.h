@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/media/input.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace db::test {

@@ -9,17 +9,17 @@
 #include <map>
 #include <sstream>
 
-#include "platform/assets.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/media/assets.h"
+#include "platform/media/audio.h"
+#include "platform/core/device.h"
+#include "platform/media/input.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_text_cache.h"
 #include "platform/sdl/sdl_texture_cache.h"
-#include "platform/ui.h"
+#include "platform/media/ui.h"
 
 namespace db::sdl {
 

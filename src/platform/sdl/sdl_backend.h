@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_loop.h"
-#include "platform/scene.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/scene.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_geometry.h"
-#include "platform/ui.h"
+#include "platform/media/ui.h"
 
 struct SDL_Renderer;
 

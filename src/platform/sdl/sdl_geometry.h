@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/render.h"
-#include "platform/types.h"
+#include "platform/render/render.h"
+#include "platform/core/types.h"
 
 namespace db::sdl {
 

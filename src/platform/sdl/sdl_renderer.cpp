@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/effects.h"
-#include "platform/scene.h"
+#include "platform/media/effects.h"
+#include "platform/core/scene.h"
 #include "platform/sdl/sdl_canvas_painter.h"
 #include "platform/sdl/sdl_text_cache.h"
 #include "platform/sdl/sdl_texture_cache.h"
-#include "platform/ui.h"
+#include "platform/media/ui.h"
 
 namespace db::sdl {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/sdl/sdl_geometry.h"
 
 struct SDL_Renderer;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

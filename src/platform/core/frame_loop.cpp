@@ -1,0 +1,31 @@
+#include "platform/core/frame_loop.h"
+
+#include <algorithm>
+
+namespace db {
+
+void FrameLoop::Frame(float realDelta) {
+  scene_.time().Advance(std::clamp(realDelta, 0.0f, kMaxDelta));
+  if (onInput) onInput();
+  scene_.RunUpdate();
+  scene_.RunRoutines();
+  scene_.RunTweens();
+  scene_.RunLateUpdate();
+  scene_.EndFrame();
+  if (onRender) onRender();
+}
+
+void FrameLoop::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) Step();
+}
+
+bool FrameLoop::RunUntil(const std::function<bool()>& pred, float timeoutSeconds) {
+  const double end = scene_.time().unscaledTime + timeoutSeconds;
+  while (!pred()) {
+    if (scene_.time().unscaledTime >= end - 1e-9) return false;
+    Step();
+  }
+  return true;
+}
+
+}  // namespace db
