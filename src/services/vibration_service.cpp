@@ -1,6 +1,7 @@
 #include "services/vibration_service.h"
 
 #include "platform/core/log.h"
+#include "platform/core/vibration.h"
 
 namespace db {
 
@@ -12,17 +13,32 @@ int pops = 0;
 void VibrationService::Init() {
   if (initialized) return;
   initialized = true;
-  Log::Info("Vibration: initialised (no haptic device; requests are logged)");
+  if (VibrationDevice* device = VibrationDevice::Current()) {
+    Log::Info("Vibration: haptic rumble on " + device->name());
+  } else {
+    Log::Info("Vibration: initialised (no haptic device; requests are logged)");
+  }
 }
 
 bool VibrationService::IsInitialized() { return initialized; }
 
 void VibrationService::VibratePop() {
   ++pops;
-  Log::Info("Vibration: pop");
+  VibrationDevice* device = VibrationDevice::Current();
+  if (!device) {
+    Log::Info("Vibration: pop");
+    return;
+  }
+  if (!device->Rumble(kPopStrength, kPopMilliseconds)) Log::Warning("Vibration: " + device->name() + " refused the pop");
 }
 
-void VibrationService::Cancel() { Log::Info("Vibration: cancel"); }
+void VibrationService::Cancel() {
+  if (VibrationDevice* device = VibrationDevice::Current()) {
+    device->Stop();
+  } else {
+    Log::Info("Vibration: cancel");
+  }
+}
 
 int VibrationService::PopCount() { return pops; }
 

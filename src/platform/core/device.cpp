@@ -141,8 +141,12 @@ std::string Device::UniqueIdentifier() {
 void Device::OpenURL(std::string_view url) {
   DeviceState& s = State();
   s.lastOpenedURL = std::string(url);
+  if (!s.openURLHook) {
+    Log::Info("Open URL: " + s.lastOpenedURL + " (no URL opener in this run; not opened)");
+    return;
+  }
   Log::Info("Open URL: " + s.lastOpenedURL);
-  if (s.openURLHook) s.openURLHook(s.lastOpenedURL);
+  s.openURLHook(s.lastOpenedURL);
 }
 
 const std::string& Device::LastOpenedURL() { return State().lastOpenedURL; }

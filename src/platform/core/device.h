@@ -42,7 +42,8 @@ class Device {
   // value that is not a non-empty string is replaced. Reaches disk with the store's next Save().
   static std::string UniqueIdentifier();
 
-  // Records the URL, logs "Open URL: <url>" and hands it to the hook the backend installed, if any.
+  // Records the URL, logs "Open URL: <url>" and hands it to the hook the backend installed. Without a
+  // hook (headless runs, tests) nothing is opened and the log line says so.
   static void OpenURL(std::string_view url);
   static const std::string& LastOpenedURL();
   static void SetOpenURLHook(std::function<void(const std::string&)> hook);

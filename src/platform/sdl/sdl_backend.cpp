@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_haptics.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_text_cache.h"
 #include "platform/sdl/sdl_texture_cache.h"
@@ -73,7 +75,37 @@ struct SdlBackend::Impl {
   bool audioSubsystem = false;
   SdlImageDecoder decoder;
   std::map<SDL_FingerID, int> fingers;
+  std::unique_ptr<SdlHaptics> haptics;
 };
+
+namespace {
+
+// A URL the desktop's opener may be handed: a scheme of letters, digits, "+", "-" or "." after a
+// letter, then ":", and no blanks or control characters anywhere. Anything else is refused, so a
+// setting can never smuggle an option or a second argument to the opener.
+bool OpenableURL(const std::string& url) {
+  std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return colon + 1 < url.size();
+}
+
+// Hands the URL to the desktop's opener. SDL starts it directly with the URL as its one argument
+// (no shell is involved).
+void OpenWithDesktop(const std::string& url) {
+  if (!OpenableURL(url)) {
+    Log::Warning("Open URL: refused \"" + url + "\" (not a plain URL)");
+    return;
+  }
+  if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("Open URL: the desktop could not open it: ") + SDL_GetError());
+}
+
+}  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const BackendOptions& options, std::string& error) {
   if (g_backendAlive) {
@@ -153,6 +185,18 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
     }
   }
 
+  if (!options.headless) {
+    // A real device only for a player: automation runs never rumble and never open pages.
+    std::string why;
+    impl_->haptics = SdlHaptics::Open(why);
+    if (impl_->haptics) {
+      VibrationDevice::SetCurrent(impl_->haptics.get());
+    } else {
+      Log::Info("Vibration: " + why);
+    }
+    Device::SetOpenURLHook(OpenWithDesktop);
+  }
+
   UpdateSize();
   RenderDevice::SetCurrent(impl_->renderer.get());
   if (impl_->audioOpen) AudioBackend::SetCurrent(&impl_->audio);
@@ -164,6 +208,9 @@ SdlBackend::~SdlBackend() {
   if (impl_) {
     if (&RenderDevice::Current() == impl_->renderer.get()) RenderDevice::SetCurrent(nullptr);
     if (&AudioBackend::Current() == &impl_->audio) AudioBackend::SetCurrent(nullptr);
+    if (impl_->haptics && VibrationDevice::Current() == impl_->haptics.get()) VibrationDevice::SetCurrent(nullptr);
+    impl_->haptics.reset();
+    if (!options_.headless) Device::SetOpenURLHook(nullptr);
     Assets::SetImageDecoder(nullptr);
     impl_->renderer.reset();
     impl_->texts.reset();
