@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "app/screens_automation.h"
 #include "app/state_dump.h"
 #include "colour/color_area.h"
 #include "game/level_controller.h"
@@ -582,6 +583,7 @@ void Register(Scene& scene, bool dev) {
   StateDump::Register("userProperties", [] { return UserPropertiesSection(); });
   StateDump::Register("ads", [] { return AdsSection(); });
   StateDump::Register("profile", [] { return ProfileSection(); });
+  screens_automation::Register(scene);
 }
 
 }  // namespace db::game_automation

@@ -23,10 +23,12 @@
 #include "presentation/camera_motion.h"
 #include "profile/audio_group.h"
 #include "profile/audio_utility.h"
+#include "profile/button_click_sound_effect.h"
 #include "profile/one_shot_ui_audio_handler.h"
 #include "profile/serialize_event_handler.h"
 #include "screens/gallery_popup.h"
 #include "screens/play_ui_builder.h"
+#include "screens/settings_popup_builder.h"
 #include "services/loading_controller.h"
 #include "services/rate_popup.h"
 #include "services/tracker.h"
@@ -225,6 +227,13 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
       if (g) g->Show();
     });
   }
+  SettingsUIController* settings = BuildSettingsPopup(scene, canvasRoot, SettingsPopupAssets::FromLoaded());
+  if (hud.settingsButton) {
+    Ref<SettingsUIController> panel = settings;
+    hud.settingsButton->onClick.AddListener([panel] {
+      if (panel) panel->Show();
+    });
+  }
   GameObject* rateObject = CreateUIObject(scene, "RatePopup", canvasRoot);
   auto* rate = rateObject->AddComponent<RatePopup>();
   LoadingController* loading = BuildLoadingCover(scene);
@@ -258,6 +267,9 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   }
   script->galleryPopup = gallery;
   if (options.dev) BuildDevControls(scene, canvasRoot, script);
+
+  // Every tap on a button clicks, through the effects group (so the sound switch silences it).
+  ButtonClickSoundEffect::AddToEveryButton(scene, clicks->audioSource ? clicks->audioSource->clip : nullptr);
 }
 
 void RegisterGameAutomation(Scene& scene, const PlaySceneOptions& options) {

@@ -41,7 +41,8 @@ nlohmann::ordered_json EmptyFor(const std::string& key) {
 
 const std::vector<std::string>& StateDump::Keys() {
   static const std::vector<std::string> keys = {"prefs", "profile", "analytics", "userProperties", "log",
-                                                "game",  "hud",     "winCard",   "ads"};
+                                                "game",  "hud",     "winCard",   "ads",
+                                                "skins", "settings", "rate"};
   return keys;
 }
 

@@ -14,6 +14,10 @@ class ButtonClickSoundEffect : public Component, public IPointerClickHandler {
   AudioClipPtr clip;
 
   void OnPointerClick(const PointerEventData& e) override;
+
+  // Gives every button of the scene (shown or not) that has no click sound yet one playing `clip`;
+  // returns how many it gave one.
+  static int AddToEveryButton(Scene& scene, const AudioClipPtr& clip);
 };
 
 }  // namespace db

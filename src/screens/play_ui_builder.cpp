@@ -5,15 +5,11 @@
 
 #include "platform/media/assets.h"
 #include "platform/media/effects.h"
+#include "screens/ui_factory.h"
 
 namespace db {
 
 namespace {
-
-constexpr Rgba Hex(unsigned rgb, float a = 1.0f) {
-  return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-          static_cast<float>(rgb & 0xFF) / 255.0f, a};
-}
 
 constexpr Rgba kInk = Hex(0x4A2470);        // titles and numbers
 constexpr Rgba kSoftInk = Hex(0x8A7BA8);    // captions
@@ -24,50 +20,6 @@ const std::vector<Rgba> kPartyColours = {Hex(0xFF5C8A), Hex(0xFFC93C), Hex(0x4CD
                                          Hex(0x9A6BFF), Hex(0xFF9A3C), Hex(0x2FC4C4)};
 
 const Vec2 kTop{0.5f, 1.0f}, kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
-
-// A UI element anchored at one point of its parent.
-GameObject* Element(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  GameObject* obj = CreateUIObject(scene, name, parent);
-  auto* rt = obj->GetComponent<RectTransform>();
-  rt->SetAnchors(anchor, anchor);
-  rt->sizeDelta = size;
-  rt->SetAnchoredPosition(position);
-  return obj;
-}
-
-// A UI element covering its parent.
-GameObject* Filler(Scene& scene, const char* name, GameObject* parent) {
-  GameObject* obj = CreateUIObject(scene, name, parent);
-  obj->GetComponent<RectTransform>()->StretchToParent();
-  return obj;
-}
-
-Image* AddImage(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1, 1}, bool hit = false) {
-  auto* img = obj->AddComponent<Image>();
-  img->sprite = sprite;
-  img->color = colour;
-  img->raycastTarget = hit;
-  img->preserveAspect = true;
-  return img;
-}
-
-Text* AddText(GameObject* obj, std::string text, float fontSize, bool bold, Rgba colour,
-              Text::Alignment alignment = Text::Alignment::MiddleCenter) {
-  auto* t = obj->AddComponent<Text>();
-  t->text = std::move(text);
-  t->fontSize = fontSize;
-  t->bold = bold;
-  t->color = colour;
-  t->alignment = alignment;
-  t->raycastTarget = false;
-  return t;
-}
-
-Button* AddButton(GameObject* obj, std::function<void()> onClick) {
-  auto* b = obj->AddComponent<Button>();
-  b->onClick.AddListener(std::move(onClick));
-  return b;
-}
 
 RectTransform* Marker(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position) {
   return Element(scene, name, parent, anchor, position, {0.0f, 0.0f})->GetComponent<RectTransform>();
@@ -115,6 +67,10 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   GameObject* notify = Element(scene, "NewSkin", skin, kCentre, {44.0f, 44.0f}, {54.0f, 54.0f});
   hud.newPenskinNotification = AddImage(notify, a.notify);
   notify->SetActive(false);
+
+  GameObject* settings = Element(scene, "SettingsButton", top, kTopRight, {-96.0f, tablet ? -432.0f : -458.0f}, {124.0f, 124.0f});
+  AddImage(settings, a.settingsButton, {1, 1, 1, 1}, true);
+  ui.settingsButton = settings->AddComponent<Button>();
 }
 
 void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui) {
@@ -279,6 +235,7 @@ UiAssets UiAssets::FromLoaded() {
   a.notify = Assets::GetSprite("hud_notify");
   a.galleryButton = Assets::GetSprite("hud_button_gallery");
   a.skinButton = Assets::GetSprite("hud_button_skin");
+  a.settingsButton = Assets::GetSprite("hud_button_settings");
   a.colorDisc = Assets::GetSprite("color_button_disc");
   a.colorRing = Assets::GetSprite("color_button_ring");
   a.doneButton = Assets::GetSprite("button_done");

@@ -22,7 +22,7 @@ namespace db {
 // empty set.
 struct UiAssets {
   SpritePtr topWave, badge, plate, scorePanel, photoFrame, tape, ribbon, barBack, barFill, notify;
-  SpritePtr galleryButton, skinButton;
+  SpritePtr galleryButton, skinButton, settingsButton;
   SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, star, sparkle, whiteSquare;
   std::vector<SpritePtr> confetti;
   std::vector<SpritePtr> praiseWords;  // shown in turn by the praise pop-up
@@ -50,6 +50,7 @@ struct PlayUI {
   Button* galleryDoneButton = nullptr;
   Button* galleryButton = nullptr;  // top bar: opens the gallery panel (bound by the scene builder)
   Button* skinButton = nullptr;     // top bar: opens the pencil skin panel (bound by the scene builder)
+  Button* settingsButton = nullptr; // top bar: opens the settings panel (bound by the scene builder)
 };
 
 // Builds the HUD and the photo card under `canvasRoot` (an object with a Canvas) for the current screen,

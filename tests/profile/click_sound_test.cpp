@@ -102,5 +102,25 @@ TEST_F(ClickSoundTest, ClickWithoutAnyHandlerPlaysNothing) {
   EXPECT_TRUE(backend_.voices().empty());
 }
 
+// Every button of a scene, shown or hidden, gets one click sound; a button that has one keeps it.
+TEST_F(ClickSoundTest, EveryButtonOfTheSceneGetsOneClickSound) {
+  Scene& scene = loop_.scene();
+  GameObject* canvas = scene.CreateObject("canvas");
+  canvas->AddComponent<Canvas>();
+  Button* shown = CreateUIObject(scene, "shown", canvas)->AddComponent<Button>();
+  GameObject* hiddenObject = CreateUIObject(scene, "hidden", canvas);
+  Button* hidden = hiddenObject->AddComponent<Button>();
+  hiddenObject->SetActive(false);
+  Button* own = CreateUIObject(scene, "own", canvas)->AddComponent<Button>();
+  AudioClipPtr mine = Clip("mine"), click = Clip("click");
+  own->gameObject()->AddComponent<ButtonClickSoundEffect>()->clip = mine;
+
+  EXPECT_EQ(ButtonClickSoundEffect::AddToEveryButton(scene, click), 2);
+  EXPECT_EQ(ButtonClickSoundEffect::AddToEveryButton(scene, click), 0);
+  EXPECT_EQ(shown->GetComponent<ButtonClickSoundEffect>()->clip, click);
+  EXPECT_EQ(hidden->GetComponent<ButtonClickSoundEffect>()->clip, click);
+  EXPECT_EQ(own->GetComponent<ButtonClickSoundEffect>()->clip, mine);
+}
+
 }  // namespace
 }  // namespace db

@@ -35,12 +35,9 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-// Runs the binary headless (no rendering) on a fresh data folder with `args`, and reads its dump.
-GameRun RunGame(const std::string& args) {
-  static int counter = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("doodlebloom-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-  fs::remove_all(dir);
+// Runs the binary headless (no rendering) with its data folder in `dir` (made if missing, kept), and
+// reads its dump.
+GameRun RunGameIn(const fs::path& dir, const std::string& args) {
   fs::create_directories(dir);
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(DB_BINARY_DIR) +
                     "/bin/doodlebloom --headless --render none --data-dir " + (dir / "data").string() +
@@ -51,6 +48,22 @@ GameRun RunGame(const std::string& args) {
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = ReadFile(dir / "err");
   r.dump = json::parse(ReadFile(dir / "dump.json"), nullptr, false);
+  fs::remove(dir / "dump.json");
+  return r;
+}
+
+fs::path FreshDir() {
+  static int counter = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("doodlebloom-scenario-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  fs::remove_all(dir);
+  return dir;
+}
+
+// The same on a fresh data folder, removed afterwards.
+GameRun RunGame(const std::string& args) {
+  fs::path dir = FreshDir();
+  GameRun r = RunGameIn(dir, args);
   fs::remove_all(dir);
   return r;
 }
@@ -186,6 +199,30 @@ TEST(Scenario, AScriptStepThatCannotBeDoneFailsTheRun) {
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("play_level takes"), std::string::npos) << r.err;
   fs::remove(path);
+}
+
+// Music and vibration switched off in the settings panel: the mixer silences music at once, and the
+// switches are still off, with music still silent, when the game is started again.
+TEST(Scenario, SwitchesSetInTheSettingsPanelActAtOnceAndSurviveARestart) {
+  fs::path dir = FreshDir();
+  GameRun first = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/settings_music_off.json");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const json& s = first.dump["settings"];
+  EXPECT_EQ(s["musicEnabled"], false);
+  EXPECT_EQ(s["soundEnabled"], true);
+  EXPECT_EQ(s["vibrateEnabled"], false);
+  EXPECT_EQ(s["mixer"]["MusicVolume"], -80.0);
+  EXPECT_EQ(s["mixer"]["EffectVolume"], 0.0);
+  EXPECT_EQ(s["shown"], false);  // closed
+  EXPECT_EQ(first.dump["prefs"]["music"], 0);
+  EXPECT_EQ(first.dump["prefs"]["vibrate"], 0);
+
+  GameRun again = RunGameIn(dir, "");
+  fs::remove_all(dir);
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.dump["settings"]["musicEnabled"], false);
+  EXPECT_EQ(again.dump["settings"]["vibrateEnabled"], false);
+  EXPECT_EQ(again.dump["settings"]["mixer"]["MusicVolume"], -80.0);
 }
 
 }  // namespace

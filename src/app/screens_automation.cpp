@@ -1,0 +1,98 @@
+#include "app/screens_automation.h"
+
+#include <string>
+
+#include "app/automation.h"
+#include "app/state_dump.h"
+#include "platform/media/audio.h"
+#include "platform/media/ui.h"
+#include "profile/option_settings.h"
+#include "screens/play_ui_controller.h"
+#include "screens/settings_ui_controller.h"
+
+namespace db::screens_automation {
+
+using automation::Registry;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+Scene* g_scene = nullptr;
+
+template <class T>
+T* Find() {
+  return g_scene ? g_scene->FindFirst<T>(true) : nullptr;
+}
+
+RectTransform* RectOf(const GameObject* obj) { return obj ? obj->GetComponent<RectTransform>() : nullptr; }
+
+// A panel is up once it is active and has finished appearing (it may be closed from then on).
+template <class Panel>
+bool PanelUp() {
+  Panel* p = Find<Panel>();
+  return p && p->gameObject()->activeInHierarchy() && p->canClose;
+}
+
+// A button of the settings panel by the field that holds its object.
+void SettingsWidget(const char* name, Ref<GameObject> SettingsUIController::*field) {
+  Registry::RegisterWidget(name, [field]() -> RectTransform* {
+    SettingsUIController* s = Find<SettingsUIController>();
+    return s ? RectOf((s->*field).get()) : nullptr;
+  });
+}
+
+// A widget found by its object's name under a panel.
+template <class Panel>
+void ChildWidget(const char* name, const char* objectName) {
+  Registry::RegisterWidget(name, [objectName]() -> RectTransform* {
+    Panel* p = Find<Panel>();
+    if (!p) return nullptr;
+    return RectOf(p->gameObject()->transform().Find(objectName));
+  });
+}
+
+float MixerDb(const char* name) {
+  float db = 0.0f;
+  AudioMixer::Main().GetFloat(name, db);
+  return db;
+}
+
+bool Shown(const GameObject* obj) { return obj && obj->activeInHierarchy(); }
+
+}  // namespace
+
+ojson SettingsSection(Scene& scene) {
+  ojson out = ojson::object();
+  out["musicEnabled"] = OptionSettings::musicEnabled;
+  out["soundEnabled"] = OptionSettings::soundEnabled;
+  out["vibrateEnabled"] = OptionSettings::vibrateEnabled;
+  out["mixer"] = {{"MasterVolume", MixerDb("MasterVolume")},
+                  {"MusicVolume", MixerDb("MusicVolume")},
+                  {"EffectVolume", MixerDb("EffectVolume")}};
+  SettingsUIController* s = scene.FindFirst<SettingsUIController>(true);
+  if (!s) return out;
+  out["shown"] = Shown(s->gameObject());
+  out["canClose"] = s->canClose;
+  out["textInfo"] = s->textInfo ? s->textInfo->text : std::string();
+  return out;
+}
+
+void Register(Scene& scene) {
+  g_scene = &scene;
+
+  Registry::RegisterCondition("settings_shown", PanelUp<SettingsUIController>);
+  ChildWidget<SettingsUIController>("settings_close", "Panel/Close");
+  ChildWidget<PlayUIController>("buttonSettings", "PlayTop/SettingsButton");
+  // By what a tap does: "settings_music_off" is the button that switches music off (shown while it is on).
+  SettingsWidget("settings_music_off", &SettingsUIController::enabledMusicButton);
+  SettingsWidget("settings_music_on", &SettingsUIController::disabledMusicButton);
+  SettingsWidget("settings_sound_off", &SettingsUIController::enabledSoundButton);
+  SettingsWidget("settings_sound_on", &SettingsUIController::disabledSoundButton);
+  SettingsWidget("settings_vibration_off", &SettingsUIController::enabledVibrationButton);
+  SettingsWidget("settings_vibration_on", &SettingsUIController::disabledVibrationButton);
+
+  Scene* sp = &scene;
+  StateDump::Register("settings", [sp] { return SettingsSection(*sp); });
+}
+
+}  // namespace db::screens_automation

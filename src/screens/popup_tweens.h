@@ -1,0 +1,25 @@
+// The two animations every panel of the game is shown and hidden with: a canvas group's fade and an
+// anchored slide. Each starts from the value given, and first stops whatever earlier fade or slide is
+// still running on the same group or rectangle, so a panel opened again while it is still closing is
+// not put away by the old tween's completion.
+#pragma once
+
+#include <functional>
+
+#include "platform/core/tween.h"
+#include "platform/core/types.h"
+#include "platform/media/ui.h"
+
+namespace db {
+
+class PopupTweens {
+ public:
+  // Sets the alpha to `from`, then fades it to `to` over `duration` seconds after `delay`.
+  static TweenHandle Fade(CanvasGroup& group, float from, float to, float duration, float delay = 0.0f,
+                          std::function<void()> onComplete = {});
+  // Places the rectangle at `from`, then slides its anchored position to `to` (no snapping).
+  static TweenHandle Slide(RectTransform& rect, Vec2 from, Vec2 to, float duration, float delay = 0.0f,
+                           std::function<void()> onComplete = {});
+};
+
+}  // namespace db

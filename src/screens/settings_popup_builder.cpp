@@ -1,0 +1,83 @@
+#include "screens/settings_popup_builder.h"
+
+#include "platform/media/assets.h"
+#include "screens/ui_factory.h"
+
+namespace db {
+
+namespace {
+
+constexpr Rgba kInk = Hex(0x4A2470);
+constexpr Rgba kSoftInk = Hex(0x8A7BA8);
+constexpr Rgba kDim = Hex(0x1E1230, 0.55f);
+const Vec2 kCentre{0.5f, 0.5f};
+
+// One switch: its icon, its name, and the two buttons of which the one for the current state shows.
+void SwitchRow(Scene& scene, GameObject* panel, const char* name, const char* label, float y, const SpritePtr& icon,
+               const SettingsPopupAssets& a, Ref<GameObject>& onButton, Ref<GameObject>& offButton,
+               std::function<void(bool)> set) {
+  GameObject* row = Element(scene, name, panel, kCentre, {0.0f, y}, {700.0f, 150.0f});
+  AddImage(Element(scene, "Icon", row, kCentre, {-280.0f, 0.0f}, {120.0f, 120.0f}), icon);
+  AddText(Element(scene, "Label", row, kCentre, {-40.0f, 0.0f}, {320.0f, 80.0f}), label, 46.0f, true, kInk,
+          Text::Alignment::MiddleLeft);
+  GameObject* on = Element(scene, "On", row, kCentre, {230.0f, 0.0f}, {220.0f, 110.0f});
+  AddImage(on, a.toggleOn, {1, 1, 1, 1}, true);
+  AddButton(on, [set] { set(false); });
+  GameObject* off = Element(scene, "Off", row, kCentre, {230.0f, 0.0f}, {220.0f, 110.0f});
+  AddImage(off, a.toggleOff, {1, 1, 1, 1}, true);
+  AddButton(off, [set] { set(true); });
+  off->SetActive(false);
+  onButton = on;
+  offButton = off;
+}
+
+}  // namespace
+
+SettingsPopupAssets SettingsPopupAssets::FromLoaded() {
+  SettingsPopupAssets a;
+  a.panel = Assets::GetSprite("panel_rounded");
+  a.close = Assets::GetSprite("button_close");
+  a.toggleOn = Assets::GetSprite("toggle_on");
+  a.toggleOff = Assets::GetSprite("toggle_off");
+  a.music = Assets::GetSprite("icon_music");
+  a.sound = Assets::GetSprite("icon_sound");
+  a.vibration = Assets::GetSprite("icon_vibration");
+  return a;
+}
+
+SettingsUIController* BuildSettingsPopup(Scene& scene, GameObject* canvasRoot, const SettingsPopupAssets& a) {
+  Scene::BuildScope scope(scene);
+  GameObject* root = Filler(scene, "SettingsPopup", canvasRoot);
+  auto* settings = root->AddComponent<SettingsUIController>();
+  settings->canvasGroup = root->AddComponent<CanvasGroup>();
+  // The backdrop takes every touch, so nothing under the panel is reached while it is up.
+  AddImage(Filler(scene, "Backdrop", root), nullptr, kDim, true);
+
+  GameObject* panel = Element(scene, "Panel", root, kCentre, {0.0f, 0.0f}, {820.0f, 840.0f});
+  Image* back = AddImage(panel, a.panel, Hex(0xFFFFFF), true);
+  back->preserveAspect = false;
+  back->type = Image::Type::Sliced;
+  back->sliceBorder = {32.0f, 32.0f, 32.0f, 32.0f};
+  back->sliceScale = 1.5f;
+  settings->rectTransform = panel->GetComponent<RectTransform>();
+
+  AddText(Element(scene, "Title", panel, kCentre, {0.0f, 320.0f}, {600.0f, 100.0f}), "SETTINGS", 70.0f, true, kInk);
+  SettingsUIController* s = settings;
+  SwitchRow(scene, panel, "Music", "MUSIC", 150.0f, a.music, a, settings->enabledMusicButton,
+            settings->disabledMusicButton, [s](bool on) { s->SetMusicEnabled(on); });
+  SwitchRow(scene, panel, "Sound", "SOUND", -10.0f, a.sound, a, settings->enabledSoundButton,
+            settings->disabledSoundButton, [s](bool on) { s->SetSoundEnabled(on); });
+  SwitchRow(scene, panel, "Vibration", "VIBRATION", -170.0f, a.vibration, a, settings->enabledVibrationButton,
+            settings->disabledVibrationButton, [s](bool on) { s->SetVibrationEnabled(on); });
+  settings->textInfo = AddText(Element(scene, "TextInfo", panel, kCentre, {0.0f, -330.0f}, {740.0f, 60.0f}), "", 34.0f,
+                               false, kSoftInk);
+
+  GameObject* close = Element(scene, "Close", panel, kCentre, {360.0f, 370.0f}, {130.0f, 130.0f});
+  AddImage(close, a.close, {1, 1, 1, 1}, true);
+  AddButton(close, [s] { s->Close(); });
+
+  root->SetActive(false);
+  return settings;
+}
+
+}  // namespace db
