@@ -153,12 +153,13 @@ TEST_F(DeviceTest, OpenURLRecordsLogsAndCallsTheBackendHook) {
   Device::OpenURL("market://details?id=a");
   EXPECT_EQ(Device::LastOpenedURL(), "market://details?id=a");
   ASSERT_FALSE(Log::Lines().empty());
-  EXPECT_EQ(Log::Lines().back(), "Open URL: market://details?id=a");
+  EXPECT_EQ(Log::Lines().back(), "Open URL: market://details?id=a (no URL opener in this run; not opened)");
 
   std::vector<std::string> opened;
   Device::SetOpenURLHook([&](const std::string& url) { opened.push_back(url); });
   Device::OpenURL(std::string("market://details?id=") + std::string(Device::AppIdentifier()));
   EXPECT_EQ(opened, (std::vector<std::string>{"market://details?id=com.doodlebloom.game"}));
+  EXPECT_EQ(Log::Lines().back(), "Open URL: market://details?id=com.doodlebloom.game");
 }
 
 TEST_F(DeviceTest, SettableDeviceFactsStartAtTheirDefaults) {
