@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "game/content_limits.h"
 #include "platform/spline/spline.h"
 
 namespace db {
@@ -82,9 +83,10 @@ std::optional<P> SegmentsMeet(P a, P b, P c, P d) {
   return std::nullopt;
 }
 
-// The first place where the closed polygon meets itself other than at the joints of neighbouring edges;
-// a joint where the outline turns straight back on itself counts too. Edges are swept by their left end
-// so only edges whose x-ranges overlap are compared.
+// The first place (in edge order) where the closed polygon meets itself other than at the joints of
+// neighbouring edges; a joint where the outline turns straight back on itself counts too. Edges are
+// binned into a uniform grid of about one cell per edge over the polygon's bounds, and only edges that
+// share a cell are compared, so a polygon of n short edges costs about n tests rather than n².
 std::optional<P> SelfIntersection(const std::vector<P>& poly) {
   const std::size_t n = poly.size();
   if (n < 3) return std::nullopt;
@@ -94,26 +96,87 @@ std::optional<P> SelfIntersection(const std::vector<P>& poly) {
     double dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
     if (std::fabs(Cross(a, b, c)) <= kOnLine * lab && dot < 0) return b;
   }
-  struct Edge {
-    std::size_t i;
-    double minX, maxX;
+  double minX = poly[0].x, maxX = minX, minY = poly[0].y, maxY = minY;
+  for (const P& p : poly) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
+  // Cells roughly square, about n of them in all.
+  const double cell = std::max(std::sqrt(w * h / static_cast<double>(n)), std::max(w, h) / static_cast<double>(n));
+  const std::size_t cols = static_cast<std::size_t>(std::min(w / cell, static_cast<double>(n))) + 1;
+  const std::size_t rows = static_cast<std::size_t>(std::min(h / cell, static_cast<double>(n))) + 1;
+  auto column = [&](double x) {
+    return std::min(cols - 1, static_cast<std::size_t>(std::max(0.0, (x - minX) / cell)));
   };
-  std::vector<Edge> edges(n);
+  auto row = [&](double y) {
+    return std::min(rows - 1, static_cast<std::size_t>(std::max(0.0, (y - minY) / cell)));
+  };
+  // Cell contents as one sorted list of (cell, edge) pairs; an edge goes into every cell its bounds touch
+  // (widened by the on-line tolerance).
+  std::vector<std::pair<std::size_t, std::size_t>> entries;
+  entries.reserve(n * 2);
   for (std::size_t i = 0; i < n; ++i) {
     const P& a = poly[i];
     const P& b = poly[(i + 1) % n];
-    edges[i] = {i, std::min(a.x, b.x), std::max(a.x, b.x)};
+    std::size_t c0 = column(std::min(a.x, b.x) - kOnLine), c1 = column(std::max(a.x, b.x) + kOnLine);
+    std::size_t r0 = row(std::min(a.y, b.y) - kOnLine), r1 = row(std::max(a.y, b.y) + kOnLine);
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c) entries.emplace_back(r * cols + c, i);
   }
-  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
-  for (std::size_t e = 0; e < n; ++e) {
-    const Edge& ea = edges[e];
-    for (std::size_t f = e + 1; f < n && edges[f].minX <= ea.maxX + kOnLine; ++f) {
-      std::size_t i = ea.i, j = edges[f].i;
-      if ((i + 1) % n == j || (j + 1) % n == i) continue;  // neighbours share a joint
-      if (auto hit = SegmentsMeet(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return hit;
+  std::sort(entries.begin(), entries.end());
+  std::optional<P> first;
+  std::pair<std::size_t, std::size_t> firstPair{n, n};
+  for (std::size_t s = 0; s < entries.size();) {
+    std::size_t e = s;
+    while (e < entries.size() && entries[e].first == entries[s].first) ++e;
+    for (std::size_t u = s; u < e; ++u) {
+      for (std::size_t v = u + 1; v < e; ++v) {
+        std::size_t i = entries[u].second, j = entries[v].second;  // i < j: entries are sorted by edge
+        if ((i + 1) % n == j || (j + 1) % n == i) continue;       // neighbours share a joint
+        if (std::make_pair(i, j) >= firstPair) continue;
+        if (auto hit = SegmentsMeet(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) {
+          first = hit;
+          firstPair = {i, j};
+        }
+      }
     }
+    s = e;
   }
-  return std::nullopt;
+  return first;
+}
+
+// About how many samples the game's sampler makes of a spline, judged by each curved segment's control
+// polygon the way the sampler judges it (length in steps of one unit, turning in steps of 5°), so that
+// a spline past the limit is refused before anything samples it. Straight segments give one sample.
+double EstimatedSamples(const PictureSpline& s) {
+  const std::size_t n = s.points.size();
+  if (n < 2) return static_cast<double>(n);
+  const std::size_t segments = s.closed ? n : n - 1;
+  const SplineSampling sampling;
+  const double maxTurn = static_cast<double>(sampling.maxTurnDegrees) * 3.14159265358979323846 / 180.0;
+  auto len = [](Vec3 v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); };
+  auto angle = [&](Vec3 a, Vec3 b) {
+    double la = len(a), lb = len(b);
+    if (la < 1e-12 || lb < 1e-12) return 0.0;
+    double c = (double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z) / (la * lb);
+    return std::acos(std::clamp(c, -1.0, 1.0));
+  };
+  double total = 1.0;
+  for (std::size_t k = 0; k < segments; ++k) {
+    const SplinePoint& a = s.points[k];
+    const SplinePoint& b = s.points[(k + 1) % n];
+    if (len(a.tangentOut) < 1e-9 && len(b.tangentIn) < 1e-9) {
+      total += 1.0;
+      continue;
+    }
+    Vec3 h0 = a.tangentOut, h1 = (b.position + b.tangentIn) - (a.position + a.tangentOut), h2 = -b.tangentIn;
+    double l = len(h0) + len(h1) + len(h2);
+    total += std::ceil(l / static_cast<double>(sampling.maxStep) + (angle(h0, h1) + angle(h1, h2)) / maxTurn) + 1.0;
+  }
+  return total;
 }
 
 bool Inside(const std::vector<P>& poly, Vec2 q) {
@@ -164,9 +227,53 @@ std::vector<P> CheckPolygon(const PictureSpline& s, const std::string& path, con
   return poly;
 }
 
+// Whether the spline samples within the limit; a fault naming the limit when not. Adds its samples to
+// `total`.
+bool WithinSampleLimit(const PictureSpline& s, const std::string& path, const std::string& file,
+                       std::vector<ContentFault>& faults, double& total) {
+  double samples = EstimatedSamples(s);
+  total += samples;
+  if (samples <= static_cast<double>(ContentLimits::kMaxSamplesPerSpline)) return true;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "too many samples: the spline would sample into about %.3g points, beyond the limit of %zu",
+                samples, ContentLimits::kMaxSamplesPerSpline);
+  faults.push_back({file, path, buf});
+  return false;
+}
+
 }  // namespace
 
 void ContentCheck::CheckPicture(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults) {
+  // Sample counts first: nothing below may sample a spline past the limit.
+  double totalSamples = 0.0;
+  std::set<const PictureSpline*> oversized;
+  auto limitList = [&](const std::vector<PictureSpline>& list, const std::string& key) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!WithinSampleLimit(list[i], Index(key, i), file, faults, totalSamples)) oversized.insert(&list[i]);
+      for (std::size_t c = 0; c < list[i].children.size(); ++c)
+        if (!WithinSampleLimit(list[i].children[c], Index(Key(Index(key, i), "children"), c), file, faults,
+                               totalSamples))
+          oversized.insert(&list[i].children[c]);
+    }
+  };
+  limitList(picture.outlineSplines, "$.outlineSplines");
+  limitList(picture.colorSplines, "$.colorSplines");
+  limitList(picture.decorOutlineSplines, "$.decorOutlineSplines");
+  if (totalSamples > static_cast<double>(ContentLimits::kMaxSamplesPerPicture)) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "too many samples: the picture's splines would sample into about %.3g points, beyond the limit of %zu",
+                  totalSamples, ContentLimits::kMaxSamplesPerPicture);
+    faults.push_back({file, "$", buf});
+    return;
+  }
+  for (std::size_t i = 0; i < picture.decorSpriteRenderers.size(); ++i) {
+    int order = picture.decorSpriteRenderers[i].sortingOrder;
+    if (std::abs(order) > ContentLimits::kMaxSortingOrder)
+      faults.push_back({file, Key(Index("$.decorSpriteRenderers", i), "sortingOrder"),
+                        "sorting order out of range: " + std::to_string(order) + " is beyond the limit of ±" +
+                            std::to_string(ContentLimits::kMaxSortingOrder)});
+  }
+
   for (std::size_t i = 0; i < picture.outlineSplines.size(); ++i)
     CheckControlPoints(picture.outlineSplines[i], Index("$.outlineSplines", i), file, faults);
   for (std::size_t i = 0; i < picture.decorOutlineSplines.size(); ++i)
@@ -179,13 +286,16 @@ void ContentCheck::CheckPicture(const Picture& picture, const std::string& file,
     const PictureSpline& s = picture.colorSplines[i];
     const std::string path = Index("$.colorSplines", i);
     std::vector<std::vector<P>> polygons;
-    polygons.push_back(CheckPolygon(s, path, file, faults));
+    if (!oversized.count(&s)) polygons.push_back(CheckPolygon(s, path, file, faults));
     for (std::size_t c = 0; c < s.children.size(); ++c)
-      polygons.push_back(CheckPolygon(s.children[c], Index(Key(path, "children"), c), file, faults));
+      if (!oversized.count(&s.children[c]))
+        polygons.push_back(CheckPolygon(s.children[c], Index(Key(path, "children"), c), file, faults));
 
-    if (s.galleryAreaExtension && s.galleryAreaExtension->targetOrthographicSize <= 0)
+    if (s.galleryAreaExtension && (s.galleryAreaExtension->targetOrthographicSize <= 0 ||
+                                   s.galleryAreaExtension->targetOrthographicSize > ContentLimits::kMaxOrthographicSize))
       faults.push_back({file, Key(Key(path, "GalleryAreaExtension"), "targetOrthographicSize"),
-                        "must be a positive camera size (is " +
+                        "must be a positive camera size up to the limit of " +
+                            std::to_string(ContentLimits::kMaxOrthographicSize) + " (is " +
                             std::to_string(s.galleryAreaExtension->targetOrthographicSize) + ")"});
 
     if (!s.colorAreaPoints) {
@@ -202,6 +312,10 @@ void ContentCheck::CheckPicture(const Picture& picture, const std::string& file,
     const ColorAreaPointsData& cap = *s.colorAreaPoints;
     const std::string cp = Key(path, "ColorAreaPoints");
     if (cap.points.empty()) faults.push_back({file, Key(cp, "points"), "no coverage points: the area cannot be covered"});
+    if (std::abs(cap.order) > ContentLimits::kMaxOrder)
+      faults.push_back({file, Key(cp, "order"), "order out of range: " + std::to_string(cap.order) +
+                                                    " is beyond the limit of ±" +
+                                                    std::to_string(ContentLimits::kMaxOrder)});
     if (cap.accurateColorIndex < 0 || cap.accurateColorIndex > 2)
       faults.push_back({file, Key(cp, "accurateColorIndex"),
                         "must be 0, 1 or 2 (is " + std::to_string(cap.accurateColorIndex) +

@@ -17,13 +17,15 @@ class ContentCheck {
   ContentCheck() = delete;
 
   // The content rules of a read picture; faults are appended.
+  //  - the sample limits of ContentLimits, judged before anything samples (a picture past the
+  //    picture-wide one gets that fault alone), and the order and sorting-order ranges;
   //  - every spline has at least two control points;
   //  - colour splines (and their children) are closed polygons, clockwise in y-up, not crossing themselves;
   //  - ColorAreaPoints has coverage points, an accurateColorIndex in 0..2, and its start point and
   //    coverage points inside the area (its polygon or a child polygon);
   //  - no colour spline without ColorAreaPoints comes before one with it (areas and their camera bounds
   //    are matched by index), and at least one has it;
-  //  - a GalleryAreaExtension's targetOrthographicSize is positive.
+  //  - a GalleryAreaExtension's targetOrthographicSize is positive and within its limit.
   static void CheckPicture(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults);
 
   // Reads and checks one picture file; `file` names it in the faults.

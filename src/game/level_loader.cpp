@@ -1,6 +1,7 @@
 #include "game/level_loader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "game/content_check.h"
+#include "game/content_limits.h"
 #include "game/level_controller.h"
 #include "platform/core/log.h"
 
@@ -142,6 +144,11 @@ class Reader {
       }
       auto n = NumberValue(v[i], Index(path, i));
       if (!n) return std::nullopt;
+      if (std::fabs(*n) > ContentLimits::kMaxCoordinate) {
+        Fault(Index(path, i), "coordinate out of range: " + FormatNumber(*n) + " is beyond the limit of ±" +
+                                  FormatNumber(ContentLimits::kMaxCoordinate) + " world units");
+        return std::nullopt;
+      }
       c[i] = *n;
     }
     return Vec3{c[0], c[1], c[2]};
@@ -200,8 +207,10 @@ class Reader {
     return def;
   }
 
-  // The array under `key`; nullptr when absent (a fault when `required`) or not an array.
-  const json* Array(const json& o, std::string_view key, const std::string& path, bool required) {
+  // The array under `key`; nullptr when absent (a fault when `required`), not an array, or longer than
+  // `limit` entries (a fault naming the limit, and none of the entries is read).
+  const json* Array(const json& o, std::string_view key, const std::string& path, bool required,
+                    std::size_t limit, std::string_view what) {
     const json* v = Field(o, key);
     if (!v) {
       if (required) Fault(Key(path, key), "missing field");
@@ -211,7 +220,18 @@ class Reader {
       Fault(Key(path, key), "must be an array");
       return nullptr;
     }
+    if (v->size() > limit) {
+      Fault(Key(path, key), "too many " + std::string(what) + ": " + std::to_string(v->size()) +
+                                " is beyond the limit of " + std::to_string(limit));
+      return nullptr;
+    }
     return v;
+  }
+
+  static std::string FormatNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
   }
 
  private:
@@ -285,7 +305,7 @@ PictureSpline ReadSpline(Reader& r, const json& j, const std::string& path, Spli
   s.name = r.String(j, "name", path, defaultName);
   s.closed = r.Bool(j, "closed", path, false);
 
-  if (const json* pts = r.Array(j, "points", path, true)) {
+  if (const json* pts = r.Array(j, "points", path, true, ContentLimits::kMaxControlPoints, "control points")) {
     std::vector<PointTangents> given;
     for (std::size_t i = 0; i < pts->size(); ++i) {
       const json& pj = (*pts)[i];
@@ -337,7 +357,7 @@ PictureSpline ReadSpline(Reader& r, const json& j, const std::string& path, Spli
         d.colorC = r.Color(*cj, "colorC", cp, d.colorC);
         d.accurateColorIndex = r.Int(*cj, "accurateColorIndex", cp, d.accurateColorIndex);
         d.startPoint = r.ReadVec2(*cj, "startPoint", cp, d.startPoint);
-        if (const json* pts = r.Array(*cj, "points", cp, false)) {
+        if (const json* pts = r.Array(*cj, "points", cp, false, ContentLimits::kMaxCoveragePoints, "coverage points")) {
           for (std::size_t i = 0; i < pts->size(); ++i)
             if (auto v = r.VectorValue((*pts)[i], Index(Key(cp, "points"), i), false)) d.points.push_back(v->xy());
         }
@@ -354,7 +374,7 @@ PictureSpline ReadSpline(Reader& r, const json& j, const std::string& path, Spli
       }
       s.galleryAreaExtension = d;
     }
-    if (const json* ch = r.Array(j, "children", path, false)) {
+    if (const json* ch = r.Array(j, "children", path, false, ContentLimits::kMaxChildren, "child polygons")) {
       for (std::size_t i = 0; i < ch->size(); ++i)
         s.children.push_back(ReadSpline(r, (*ch)[i], Index(Key(path, "children"), i), SplineRole::ColorChild,
                                         s.name + "_part" + std::to_string(i + 1)));
@@ -366,7 +386,7 @@ PictureSpline ReadSpline(Reader& r, const json& j, const std::string& path, Spli
 std::vector<PictureSpline> ReadSplineList(Reader& r, const json& root, std::string_view key, SplineRole role,
                                           const std::string& prefix) {
   std::vector<PictureSpline> out;
-  if (const json* a = r.Array(root, key, "$", false)) {
+  if (const json* a = r.Array(root, key, "$", false, ContentLimits::kMaxSplines, "splines")) {
     for (std::size_t i = 0; i < a->size(); ++i)
       out.push_back(ReadSpline(r, (*a)[i], Index(Key("$", key), i), role, prefix + std::to_string(i)));
   }
@@ -399,7 +419,14 @@ PictureSprite ReadSprite(Reader& r, const json& j, const std::string& path, std:
   return s;
 }
 
-std::optional<std::string> ReadFileText(const std::filesystem::path& path) {
+// The file's text; nullopt when it cannot be read. `tooLarge` tells a file past the size limit.
+std::optional<std::string> ReadFileText(const std::filesystem::path& path, bool* tooLarge = nullptr) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > ContentLimits::kMaxFileBytes) {
+    if (tooLarge) *tooLarge = true;
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -476,7 +503,7 @@ std::optional<Picture> LevelLoader::ParsePicture(std::string_view text, const st
   if (!r.Field(*doc, "colorSplines")) r.Fault("$.colorSplines", "missing field");
   p.colorSplines = ReadSplineList(r, *doc, "colorSplines", SplineRole::Color, "area_");
   p.decorOutlineSplines = ReadSplineList(r, *doc, "decorOutlineSplines", SplineRole::Decor, "decor_outline_");
-  if (const json* a = r.Array(*doc, "decorSpriteRenderers", "$", false)) {
+  if (const json* a = r.Array(*doc, "decorSpriteRenderers", "$", false, ContentLimits::kMaxSprites, "decoration sprites")) {
     for (std::size_t i = 0; i < a->size(); ++i)
       p.decorSpriteRenderers.push_back(ReadSprite(r, (*a)[i], Index("$.decorSpriteRenderers", i), i));
   }
@@ -486,9 +513,12 @@ std::optional<Picture> LevelLoader::ParsePicture(std::string_view text, const st
 
 std::optional<Picture> LevelLoader::ReadPictureFile(const std::filesystem::path& path, const std::string& file,
                                                     std::vector<ContentFault>& faults) {
-  std::optional<std::string> text = ReadFileText(path);
+  bool tooLarge = false;
+  std::optional<std::string> text = ReadFileText(path, &tooLarge);
   if (!text) {
-    faults.push_back({file, "$", "cannot read the file"});
+    faults.push_back({file, "$", tooLarge ? "the file is larger than the limit of " +
+                                                std::to_string(ContentLimits::kMaxFileBytes >> 20) + " MB"
+                                          : std::string("cannot read the file")});
     return std::nullopt;
   }
   return ParsePicture(*text, file, path.stem().string(), faults);
@@ -583,7 +613,7 @@ LevelLoader::Table LevelLoader::ReadLevelTable(const std::filesystem::path& cont
   };
 
   auto readList = [&](std::string_view key, std::vector<LevelTableEntry>& out, bool regular) {
-    const json* a = r.Array(*doc, key, "$", true);
+    const json* a = r.Array(*doc, key, "$", true, ContentLimits::kMaxTableEntries, "pictures");
     if (!a) return;
     for (std::size_t i = 0; i < a->size(); ++i) {
       const std::string entryPath = Index(Key("$", key), i);
@@ -607,6 +637,10 @@ LevelLoader::Table LevelLoader::ReadLevelTable(const std::filesystem::path& cont
   };
   readList("levelTemplates", table.levelTemplates, true);
   readList("levelGalleryTemplates", table.levelGalleryTemplates, false);
+  if (table.levelTemplates.empty() && r.Field(*doc, "levelTemplates")) {
+    r.Fault("$.levelTemplates", "no playable regular level: the game would have nothing to play");
+    if (logLeftOut) Log::Error("level table: " + tableFile + " has no playable regular level");
+  }
   return table;
 }
 

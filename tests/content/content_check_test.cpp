@@ -257,7 +257,11 @@ TEST(ContentCheck, MangledFilesGiveFaultsNotFailures) {
   ASSERT_NO_THROW(p = LevelLoader::ParsePicture(huge, "huge.json", "huge", faults));
   std::vector<std::string> paths;
   for (const ContentFault& f : faults) paths.push_back(f.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"$.colorSplines[0].ColorAreaPoints.order",
+  // Coordinates past the content limit are faults of their own, before any sampling could meet them.
+  EXPECT_EQ(paths, (std::vector<std::string>{"$.colorSplines[0].points[0].position[0]",
+                                             "$.colorSplines[0].points[1].position[0]",
+                                             "$.colorSplines[0].points[2].position[1]",
+                                             "$.colorSplines[0].ColorAreaPoints.order",
                                              "$.colorSplines[0].ColorAreaPoints.points[0][0]"}));
 }
 
