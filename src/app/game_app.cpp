@@ -86,11 +86,26 @@ bool GameApp::Prepare(std::string& error) {
   ResourceFolders::SetFolder("Avatar", content / "avatars");
   if (!Assets::LoadAll(AssetPaths::Defaults(), error)) return false;
 
+  // The pictures to play: a folder without a playable level is a usage error, named here rather than
+  // met as an empty screen.
+  const std::filesystem::path levels = ContentDirOf(options_);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(levels / "levels.json", ec)) {
+    error = "no level table " + (levels / "levels.json").generic_string() + " (see --content)";
+    return false;
+  }
+  if (SharedLevelTable(levels)->levelTemplates.empty()) {
+    error = "the content folder " + levels.generic_string() + " has no playable level; check-content " +
+            levels.generic_string() + " names the faults";
+    return false;
+  }
+
   loop_ = std::make_unique<FrameLoop>(1.0f / static_cast<float>(options_.fps));
   Scene& scene = loop_->scene();
   SingletonComponentBase::SetLoadedScene(&scene);
   PlaySceneOptions sceneOptions;
   sceneOptions.dev = options_.dev;
+  sceneOptions.contentDir = levels.string();
   scene.SetBuilder([sceneOptions](Scene& s) { BuildPlayScene(s, sceneOptions); });
   RegisterGameAutomation(scene, sceneOptions);
   scene.Load();

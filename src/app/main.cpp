@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   db::Options options;
   if (int code = db::ParseOptions(argc, argv, options); code >= 0) return code;
   if (options.checkContent) {
-    std::filesystem::path path(options.checkContentPath.empty() ? db::DefaultContentDir() : options.checkContentPath);
+    std::filesystem::path path(options.checkContentPath.empty() ? db::ContentDirOf(options) : options.checkContentPath);
     return db::ContentCheck::Run(path, std::cout, std::cerr);
   }
   return db::GameApp(options).Run();

@@ -15,6 +15,10 @@ std::string DefaultContentDir() {
 #endif
 }
 
+std::string ContentDirOf(const Options& options) {
+  return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+}
+
 int ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{
       "Doodlebloom: trace the outlines of a picture, then colour it in.\n"
@@ -28,6 +32,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--data-dir", o.dataDir,
                  "Folder for progress, settings and the log (default: $XDG_DATA_HOME/doodlebloom, "
                  "else ~/.local/share/doodlebloom)");
+  app.add_option("--content", o.contentDir,
+                 "Content folder to play: one with levels.json and levels/ (default: the built-in content)");
   auto* seedOpt = app.add_option("--seed", o.seed, "Seed of the game's random source (default 1)");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size in pixels, WxH (default 540x960)");
   app.add_flag("--dev", o.dev, "Show the developer controls: level field, skip and back-stage buttons");
@@ -57,7 +63,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::PositiveNumber);
 
   auto* check = app.add_subcommand("check-content", "Check every picture of a content folder and name each fault");
-  check->add_option("DIR", o.checkContentPath, "Content folder, picture folder or picture file (default: built-in content)");
+  check->add_option("DIR", o.checkContentPath,
+                    "Content folder, picture folder or picture file (default: --content, else the built-in content)");
+  check->add_option("--content", o.checkContentPath, "The same as DIR");
 
   try {
     app.parse(argc, argv);

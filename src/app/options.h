@@ -13,6 +13,7 @@ struct Options {
   bool headless = false;
   bool dev = false;
   std::string dataDir;  // empty = the default folder
+  std::string contentDir;  // --content: the content folder to play; empty = DefaultContentDir()
   std::uint32_t seed = 1;
   bool seedGiven = false;
   int width = 540;
@@ -39,7 +40,10 @@ struct Options {
 // error, with the message already printed).
 int ParseOptions(int argc, char** argv, Options& out);
 
-// The built-in content folder (levels, sprites, avatars).
+// The content folder used without --content (levels, sprites, avatars): the one lookup of it.
 std::string DefaultContentDir();
+
+// The content folder a run plays: --content when given, else the default.
+std::string ContentDirOf(const Options& options);
 
 }  // namespace db

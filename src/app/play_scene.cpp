@@ -49,20 +49,6 @@ constexpr float kStartOrthographicSize = 120.0f;
 // How long the stand-in loading cover stays up at start.
 constexpr float kLoadingSeconds = 0.6f;
 
-// The level table is read and checked once per content folder; later scene loads reuse it.
-std::shared_ptr<const LevelCollection> LevelTable(const std::filesystem::path& contentDir) {
-  static std::map<std::string, std::shared_ptr<const LevelCollection>> cache;
-  auto key = contentDir.lexically_normal().string();
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  auto sprites = [](std::string_view name) -> SpritePtr {
-    return Assets::HasSprite(name) ? Assets::GetSprite(name) : nullptr;
-  };
-  auto table = std::make_shared<const LevelCollection>(LevelLoader::LoadLevelTable(contentDir, sprites));
-  if (table->levelTemplates.empty()) Log::Error("The level table of " + key + " lists no playable level");
-  cache[key] = table;
-  return table;
-}
 
 // A component of type T on an object of its own, made only when the scene has none (kept ones survive
 // reloads).
@@ -172,6 +158,26 @@ void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
 
 }  // namespace
 
+std::shared_ptr<const LevelCollection> SharedLevelTable(const std::filesystem::path& contentDir) {
+  static std::map<std::string, std::shared_ptr<const LevelCollection>> cache;
+  auto key = contentDir.lexically_normal().string();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  auto sprites = [contentDir](std::string_view name) -> SpritePtr {
+    if (Assets::HasSprite(name)) return Assets::GetSprite(name);
+    std::filesystem::path own = contentDir / "sprites" / (std::string(name) + ".svg");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(own, ec)) return nullptr;
+    std::string error;
+    SpritePtr s = Assets::LoadSpriteFile(own, 100.0f, {0.5f, 0.5f}, error);
+    if (!s) Log::Warning("icon " + own.generic_string() + ": " + error);
+    return s;
+  };
+  auto table = std::make_shared<const LevelCollection>(LevelLoader::LoadLevelTable(contentDir, sprites));
+  cache[key] = table;
+  return table;
+}
+
 void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   // Process-wide components: made once, kept across reloads.
   EnsureComponent<SerializeEventHandler>(scene, "SerializeEventHandler")->keepAcrossScenes = true;
@@ -252,7 +258,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   script->coolEffect = coolEffect;
   std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(DefaultContentDir())
                                                              : std::filesystem::path(options.contentDir);
-  script->levelCollection = LevelTable(content);
+  script->levelCollection = SharedLevelTable(content);
   script->startLineMark = scene.Instantiate(kStartLineMarkPrefab)->GetComponent<LineMark>();
   script->endLineMark = scene.Instantiate(kEndLineMarkPrefab)->GetComponent<LineMark>();
   if (const Prefab* p = scene.FindPrefab(kMasterOutlinePrefab)) script->masterOutlineTemplate = *p;

@@ -2,8 +2,11 @@
 // the game's components expect to find "in the scene"; reloading the scene runs it again.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "game/level_collection.h"
 #include "platform/core/scene.h"
 
 namespace db {
@@ -12,6 +15,10 @@ struct PlaySceneOptions {
   bool dev = false;  // developer controls (level field, skip and back-stage buttons)
   std::string contentDir;  // the level table's folder; empty = the built-in content
 };
+
+// The level table of a content folder, read and checked once per folder and process; later scene loads
+// reuse it. Icons a picture names are the loaded sprites, else the folder's own sprites/NAME.svg.
+std::shared_ptr<const LevelCollection> SharedLevelTable(const std::filesystem::path& contentDir);
 
 // Registers the templates and builds the scene's objects.
 void BuildPlayScene(Scene& scene, const PlaySceneOptions& options);

@@ -60,7 +60,7 @@ TEST(Binary, HelpListsEveryOptionAndExitsZero) {
   Result r = RunBinary("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--dump-state", "--render",
-                          "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "check-content"}) {
+                          "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "check-content"}) {
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help:\n" << r.out;
   }
 }
@@ -171,6 +171,38 @@ TEST(Binary, CheckContentPassesOnTheShippedPictures) {
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   Result missing = RunBinary("check-content /no/such/folder");
   EXPECT_EQ(missing.code, 2);
+}
+
+// --content plays any content folder: one with a picture of its own is played to the win card; one
+// without a playable level, or without a table, is a usage error naming the folder; check-content takes
+// the same option.
+TEST(Binary, ContentOptionPlaysAnotherFolder) {
+  fs::path own = TempDir("content-own");
+  fs::create_directories(own / "levels");
+  fs::copy_file(fs::path(DB_SOURCE_DIR) / "content/levels/sun.json", own / "levels/only.json");
+  std::ofstream(own / "levels.json") << R"({"levelTemplates": ["only.json"], "levelGalleryTemplates": []})";
+  fs::path data = TempDir("content-data");
+  Result played = RunBinary("--headless --render none --autoplay 1 --dump-state - --data-dir " + data.string() +
+                            " --content " + own.string());
+  ASSERT_EQ(played.code, 0) << played.err;
+  nlohmann::json dump = nlohmann::json::parse(played.out, nullptr, false);
+  ASSERT_FALSE(dump.is_discarded()) << played.out;
+  EXPECT_EQ(dump["profile"]["level"], 2);
+  EXPECT_EQ(RunBinary("check-content --content " + own.string()).code, 0);
+  EXPECT_EQ(RunBinary("--content " + own.string() + " check-content").code, 0);
+
+  fs::path empty = TempDir("content-empty");
+  fs::create_directories(empty / "levels");
+  std::ofstream(empty / "levels.json") << R"({"levelTemplates": [], "levelGalleryTemplates": []})";
+  Result none = RunBinary("--headless --render none --data-dir " + data.string() + " --content " + empty.string());
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("has no playable level"), std::string::npos) << none.err;
+  EXPECT_EQ(RunBinary("check-content --content " + empty.string()).code, 1);
+
+  Result missing = RunBinary("--headless --render none --data-dir " + data.string() + " --content /no/such/folder");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("no level table"), std::string::npos) << missing.err;
+  for (const fs::path& p : {own, data, empty}) fs::remove_all(p);
 }
 
 }  // namespace
