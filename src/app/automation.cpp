@@ -283,6 +283,32 @@ std::unique_ptr<Task> Runner::MakeTask(const nlohmann::json& step, std::string& 
     }
     return MakeTap(value.get<std::string>());
   }
+  if (verb == "wheel") {
+    if (!IsNumber(value)) {
+      error = "wheel takes a number of notches (positive scrolls towards the top)";
+      return nullptr;
+    }
+    const auto& at = step.contains("at") ? step["at"] : nlohmann::json();
+    const bool atPoint = at.is_array() && at.size() == 2 && IsNumber(at[0]) && IsNumber(at[1]);
+    if (!atPoint && !at.is_string()) {
+      error = "wheel needs \"at\": [x, y] in screen pixels or a widget name";
+      return nullptr;
+    }
+    const float notches = value.get<float>();
+    const Vec2 point = atPoint ? Vec2{at[0].get<float>(), at[1].get<float>()} : Vec2{};
+    const std::string widget = atPoint ? std::string() : at.get<std::string>();
+    return std::make_unique<FunctionTask>([=](Runner& r) {
+      Vec2 p = point;
+      if (!widget.empty()) {
+        std::string err;
+        auto c = r.WidgetCenter(widget, err);
+        if (!c) return StepResult::Fail(err);
+        p = *c;
+      }
+      r.Wheel(p, notches);
+      return StepResult::Done();
+    });
+  }
   if (verb == "app") {
     AppEvent e;
     if (value == "pause") e = AppEvent::Pause;
@@ -368,6 +394,7 @@ Vec2 Runner::ToScreen(Vec2 topLeft) const { return {topLeft.x, static_cast<float
 void Runner::FingerDown(Vec2 p, int fingerId) { Input::QueueFingerDown(fingerId, ToScreen(p)); }
 void Runner::FingerMove(Vec2 p, int fingerId) { Input::QueueFingerMove(fingerId, ToScreen(p)); }
 void Runner::FingerUp(Vec2 p, int fingerId) { Input::QueueFingerUp(fingerId, ToScreen(p)); }
+void Runner::Wheel(Vec2 p, float notches) { Input::QueueWheel(ToScreen(p), notches); }
 
 bool Runner::WorldToScript(Vec2 world, Vec2& out) const {
   Camera* cam = Camera::Main(loop_.scene());
@@ -405,6 +432,10 @@ std::optional<Vec2> Runner::WidgetCenter(std::string_view name, std::string& err
     return std::nullopt;
   }
   Vec2 c = rt->ScreenCenter();
+  if (!UiClipContains(*rt->gameObject(), c)) {
+    error = "widget \"" + std::string(name) + "\" is scrolled out of view";
+    return std::nullopt;
+  }
   return Vec2{c.x, static_cast<float>(Screen::height()) - c.y};
 }
 

@@ -125,13 +125,15 @@ class Runner {
   void FingerDown(Vec2 topLeftPixels, int fingerId = 0);
   void FingerMove(Vec2 topLeftPixels, int fingerId = 0);
   void FingerUp(Vec2 topLeftPixels, int fingerId = 0);
+  // A turn of the mouse wheel over a point, in notches (positive scrolls a list towards its top).
+  void Wheel(Vec2 topLeftPixels, float notches);
   // The same in world units through the scene's main camera (false when there is none).
   bool WorldToScript(Vec2 world, Vec2& topLeftPixels) const;
   Vec2 ScreenSize() const;
   // A point (top-left pixels) where a finger lands on the picture, not on the UI.
   std::optional<Vec2> FreePoint() const;
-  // The centre of a named widget (top-left pixels); nullopt with `error` set when it is unknown or
-  // not shown.
+  // The centre of a named widget (top-left pixels); nullopt with `error` set when it is unknown, not
+  // shown, or scrolled out of its list's view.
   std::optional<Vec2> WidgetCenter(std::string_view name, std::string& error) const;
 
   // How a script's `app` steps reach the game; the app installs it.

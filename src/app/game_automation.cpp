@@ -20,6 +20,10 @@
 #include "platform/media/ui.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "profile/user_data.h"
+#include "game/gallery_thumbnails.h"
+#include "profile/stat_extension.h"
+#include "screens/gallery_popup.h"
+#include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"
@@ -108,6 +112,54 @@ bool WinShown() {
   return hud && hud->levelCompletedObject && hud->levelCompletedObject->activeInHierarchy() &&
          GroupAcceptsInput(hud->levelCompletedBottomCanvasGroup.get());
 }
+
+GalleryPopup* Popup() { return g_scene ? g_scene->FindFirst<GalleryPopup>(true) : nullptr; }
+
+// The list is up and done sliding in: its entries take taps.
+bool GalleryShown() {
+  GalleryPopup* p = Popup();
+  return p && p->isShown() && p->canClose && !p->isAlreadyDoneShown();
+}
+
+bool GalleryAlreadyDoneShown() {
+  GalleryPopup* p = Popup();
+  return p && p->isAlreadyDoneShown() && p->canCloseDone;
+}
+
+bool GalleryPlayShown() {
+  GalleryPopup* p = Popup();
+  return p && p->canvasGameplayGallery && p->canvasGameplayGallery->gameObject()->activeInHierarchy();
+}
+
+GalleryItem* GalleryEntry(std::size_t index) {
+  GalleryPopup* p = Popup();
+  return p && index < p->galleryItems.size() ? p->galleryItems[index].get() : nullptr;
+}
+
+// scroll_to: WIDGET — turns the wheel over the widget's list until the widget is in view.
+class ScrollToTask : public Task {
+ public:
+  explicit ScrollToTask(std::string widget) : widget_(std::move(widget)) {}
+  StepResult Tick(Runner& r) override {
+    if (!start_) start_ = r.now();
+    RectTransform* rt = Registry::FindWidget(widget_);
+    if (!rt) return StepResult::Fail("no widget named \"" + widget_ + "\"");
+    if (!rt->gameObject()->activeInHierarchy()) return StepResult::Fail("widget \"" + widget_ + "\" is not shown");
+    ScrollRect* list = rt->gameObject()->GetComponentInParent<ScrollRect>();
+    if (!list) return StepResult::Fail("widget \"" + widget_ + "\" is not in a list");
+    const Vec2 centre = rt->ScreenCenter();
+    if (UiClipContains(*rt->gameObject(), centre)) return StepResult::Done();
+    if (r.now() - *start_ > kPhaseTimeout) return StepResult::Fail("could not scroll " + widget_ + " into view");
+    const Vec2 view = list->GetComponent<RectTransform>()->ScreenCenter();
+    // Below the view: turn towards the end (negative notches); above: towards the top.
+    r.Wheel({view.x, static_cast<float>(Screen::height()) - view.y}, centre.y < view.y ? -1.0f : 1.0f);
+    return StepResult::Running();
+  }
+
+ private:
+  std::string widget_;
+  std::optional<double> start_;
+};
 
 // ---- tasks ----
 
@@ -474,6 +526,57 @@ ojson AdsSection() {
   return out;
 }
 
+ojson GallerySection(Scene& scene) {
+  ojson g = ojson::object();
+  GalleryPopup* popup = scene.FindFirst<GalleryPopup>(true);
+  if (!popup) return g;
+  g["shown"] = popup->isShown();
+  g["canClose"] = popup->canClose;
+  g["alreadyDoneShown"] = popup->isAlreadyDoneShown();
+  g["inPlayShown"] = popup->canvasGameplayGallery && Shown(popup->canvasGameplayGallery->gameObject());
+  g["isDrawGallery"] = popup->isDrawGallery;
+  g["galleryLevel"] = popup->galleryLevel;
+  const ScrollRect* list = scene.FindFirst<ScrollRect>(true);
+  g["listOffset"] = list ? list->offset() : 0.0f;
+  g["listMaxOffset"] = list ? list->maxOffset() : 0.0f;
+  const GalleryThumbnails* thumbnails = scene.FindFirst<GalleryThumbnails>(true);
+  ojson entries = ojson::array();
+  for (std::size_t i = 0; i < popup->galleryItems.size(); ++i) {
+    const GalleryItem* item = popup->galleryItems[i].get();
+    if (!item) continue;
+    entries.push_back({{"locked", item->isLocked()},
+                       {"completed", item->isCompleted()},
+                       {"thumbnail", thumbnails && thumbnails->Find(static_cast<int>(i)) != nullptr}});
+  }
+  g["entries"] = entries;
+  g["stepBeginGallery"] = UserData::current ? UserData::current->stepBeginGallery : std::vector<std::int32_t>{};
+  g["stepGallery"] = StatExtension::stepGallery;
+  return g;
+}
+
+void RegisterGallery(const GalleryUI& ui) {
+  auto widget = [](const char* name, Component* c) {
+    if (RectTransform* rt = RectOf(c)) Registry::RegisterWidget(name, Ref<RectTransform>(rt));
+  };
+  widget("gallery_popup", ui.popup ? ui.popup->rectTransform.get() : nullptr);
+  widget("gallery_list", ui.list);
+  widget("buttonCloseGallery", ui.closeButton);
+  widget("buttonBackGallery", ui.backButton);
+  widget("buttonDoneGallery", ui.alreadyDoneButton);
+  for (std::size_t i = 0; i < ui.items.size(); ++i) {
+    const std::string n = std::to_string(i);
+    if (RectTransform* rt = RectOf(ui.items[i])) Registry::RegisterWidget("gallery_item:" + n, Ref<RectTransform>(rt));
+    Registry::RegisterCondition("gallery_item_locked:" + n, [i] {
+      GalleryItem* item = GalleryEntry(i);
+      return item && item->isLocked();
+    });
+    Registry::RegisterCondition("gallery_item_completed:" + n, [i] {
+      GalleryItem* item = GalleryEntry(i);
+      return item && item->isCompleted();
+    });
+  }
+}
+
 ojson ProfileSection() {
   if (!UserData::current) return ojson::object();
   return ojson::parse(ToJson(*UserData::current), nullptr, false);
@@ -490,6 +593,14 @@ void Register(Scene& scene, bool dev) {
   Registry::RegisterCondition("area_covered", AreaCovered);
   Registry::RegisterCondition("done_button_shown", DoneButtonShown);
   Registry::RegisterCondition("win_shown", WinShown);
+  Registry::RegisterCondition("gallery_shown", GalleryShown);
+  Registry::RegisterCondition("gallery_already_done_shown", GalleryAlreadyDoneShown);
+  Registry::RegisterCondition("gallery_play_shown", GalleryPlayShown);
+  Registry::RegisterVerb("scroll_to", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
+    if (v.is_string()) return std::make_unique<ScrollToTask>(v.get<std::string>());
+    error = "scroll_to takes a widget name";
+    return nullptr;
+  });
 
   Registry::RegisterVerb("trace", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
     if (v == "outline") return std::make_unique<TraceTask>(false);
@@ -584,6 +695,7 @@ void Register(Scene& scene, bool dev) {
   StateDump::Register("ads", [] { return AdsSection(); });
   StateDump::Register("profile", [] { return ProfileSection(); });
   screens_automation::Register(scene);
+  StateDump::Register("gallery", [sp] { return GallerySection(*sp); });
 }
 
 }  // namespace db::game_automation

@@ -11,6 +11,7 @@
 namespace db {
 
 class Script;
+struct GalleryUI;
 
 namespace game_automation {
 
@@ -20,6 +21,10 @@ Script* FindScript(Scene& scene);
 // Registers everything with automation::Registry and StateDump. `dev`: the developer controls exist.
 void Register(Scene& scene, bool dev);
 
+// Names the gallery's widgets and the per-entry conditions for the entries just built (the popup is
+// `gallery_popup`, the entries `gallery_item:<i>`); the play-scene builder calls it on every build.
+void RegisterGallery(const GalleryUI& ui);
+
 // The dump sections, also for tests.
 nlohmann::ordered_json GameSection(Scene& scene);
 nlohmann::ordered_json HudSection(Scene& scene);
@@ -28,6 +33,7 @@ nlohmann::ordered_json AnalyticsSection();
 nlohmann::ordered_json UserPropertiesSection();
 nlohmann::ordered_json AdsSection();
 nlohmann::ordered_json ProfileSection();
+nlohmann::ordered_json GallerySection(Scene& scene);
 
 }  // namespace game_automation
 }  // namespace db

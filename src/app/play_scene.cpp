@@ -9,6 +9,7 @@
 #include "app/game_automation.h"
 #include "app/options.h"
 #include "colour/colour_prefabs.h"
+#include "game/gallery_thumbnails.h"
 #include "game/level_collection.h"
 #include "game/level_loader.h"
 #include "game/script.h"
@@ -27,6 +28,7 @@
 #include "profile/one_shot_ui_audio_handler.h"
 #include "profile/serialize_event_handler.h"
 #include "screens/gallery_popup.h"
+#include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_builder.h"
 #include "screens/settings_popup_builder.h"
 #include "services/loading_controller.h"
@@ -223,10 +225,24 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   BuildPhotoBackdrop(scene, *camera, *cameraMotion, ui);
   CoolEffect* coolEffect = BuildCoolEffect(scene, ui);
 
-  GameObject* galleryObject = CreateUIObject(scene, "GalleryPopup", canvasRoot);
-  auto* gallery = galleryObject->AddComponent<GalleryPopup>();
-  galleryObject->SetActive(false);
+  std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(DefaultContentDir())
+                                                             : std::filesystem::path(options.contentDir);
+  std::shared_ptr<const LevelCollection> levels = SharedLevelTable(content);
+  const int galleryCount = static_cast<int>(levels->levelGalleryTemplates.size());
+  GalleryUI galleryUi = BuildGalleryUI(scene, GalleryUiAssets::FromLoaded(), galleryCount, hud.mainUi);
+  GalleryPopup* gallery = galleryUi.popup;
   hud.hud->galleryPopup = gallery;
+  // The thumbnails outlive scene reloads; the new entries are bound to them again.
+  auto* thumbnails = EnsureComponent<GalleryThumbnails>(scene, "GalleryThumbnails");
+  scene.DontDestroyOnLoad(thumbnails->gameObject());
+  thumbnails->levelCollection = levels;
+  game_automation::RegisterGallery(galleryUi);
+  if (hud.galleryDoneButton)
+    automation::Registry::RegisterWidget("buttonGalleryDone",
+                                         Ref<RectTransform>(hud.galleryDoneButton->GetComponent<RectTransform>()));
+  for (int i = 0; i < galleryCount; ++i)
+    thumbnails->Bind(i, galleryUi.lineArtImages[static_cast<std::size_t>(i)],
+                     galleryUi.finishedImages[static_cast<std::size_t>(i)]);
   if (hud.galleryButton) {
     Ref<GalleryPopup> g = gallery;
     hud.galleryButton->onClick.AddListener([g] {
@@ -256,9 +272,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   script->decorOutlineMaterial = decorOutlineMaterial;
   script->decorSpriteMaterial = decorSpriteMaterial;
   script->coolEffect = coolEffect;
-  std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(DefaultContentDir())
-                                                             : std::filesystem::path(options.contentDir);
-  script->levelCollection = SharedLevelTable(content);
+  script->levelCollection = levels;
   script->startLineMark = scene.Instantiate(kStartLineMarkPrefab)->GetComponent<LineMark>();
   script->endLineMark = scene.Instantiate(kEndLineMarkPrefab)->GetComponent<LineMark>();
   if (const Prefab* p = scene.FindPrefab(kMasterOutlinePrefab)) script->masterOutlineTemplate = *p;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/render.h"
@@ -170,6 +171,13 @@ class Script : public Component {
   // Builds one area from a colour spline (and its child polygons) and files it as used or unused.
   ColorArea* BuildColorArea(Spline& spline);
   void BuildDecorations();
+  // Makes area `index` the current one, drawing off and not confirmed; nullptr when it is gone.
+  ColorArea* SelectArea(int index);
+  // Colours the current area, in a level or in the gallery: masks it for painting, sends the pencil
+  // away, frames it and offers its colours (the buttons in a level; in the gallery colour A is chosen
+  // for the player), asks for an interstitial at `interstitialPlacement` unless it is empty, then waits
+  // for the scribbles to cover the area, shows the done button and waits for the player to confirm.
+  Routine ColourSelectedArea(bool callFromReset, std::string_view interstitialPlacement);
   // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
   void FadeInDecorations();
   // Shows every area of the level, used and unused, as the colouring begins.

@@ -68,13 +68,10 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
 
   const int areaCount = static_cast<int>(colorAreaInstances.size());
   for (int i = 0; i < areaCount; ++i) {
-    canDraw = false;
-    colorAreaCompleted = false;
-    SetCurrentColorAreaIndex(i);
-    currentColorArea = colorAreaInstances[static_cast<std::size_t>(i)];
-    ColorArea* area = currentColorArea.get();
+    ColorArea* area = SelectArea(i);
     if (!area) co_return;
     if (i < startColorAreaIndex) {
+      // Coloured on an earlier visit: shown done at once.
       if (callFromReset) area->ResetState();
       area->SetPatternEnabled(false);
       area->SetAsColorDrawMask(false);
@@ -86,8 +83,8 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
       area->FillWithColor(area->colorA);
       continue;
     }
-    if (levelInstance && currentColorAreaIndex() < static_cast<int>(levelInstance->colorSplines.size())) {
-      if (Spline* s = levelInstance->colorSplines[static_cast<std::size_t>(currentColorAreaIndex())].get()) {
+    if (levelInstance && i < static_cast<int>(levelInstance->colorSplines.size())) {
+      if (Spline* s = levelInstance->colorSplines[static_cast<std::size_t>(i)].get()) {
         GameObject& object = *s->gameObject();
         if (object.GetComponent<ColorAreaPoints>()) {
           ApplyAreaPoints(*area, object);
@@ -96,26 +93,8 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
         }
       }
     }
-    if (callFromReset) area->ResetState();
-    area->SetAsColorDrawMask(true);
-    if (pencilInstance) pencilInstance->Hide(0.6f);
-    currentBound = colorAreaBounds[static_cast<std::size_t>(currentColorAreaIndex())];
-    FitCamera(currentBound, true, true);
-    FitCameraGallery(area->galleryCamPosition, area->targetOrthographicSize);
-    if (playUIController) {
-      playUIController->SetColors(area->colorA, area->colorB, area->colorC);
-      playUIController->ChooseColor(0);
-    }
-    area->SetPatternEnabled(true);
-    isSetPattern = true;
-    StatExtension::stepGallery = currentColorAreaIndex();
-    if (i - startColorAreaIndex >= 4) AdsUtility::ShowInterstitial("draw_gallery_color_done");
-    while (currentColorArea && !currentColorArea->isCompleted) co_await NextFrame();
+    co_await ColourSelectedArea(callFromReset, i - startColorAreaIndex >= 4 ? "draw_gallery_color_done" : "");
     if (!currentColorArea) co_return;
-    if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(true);
-    while (!colorAreaCompleted) co_await NextFrame();
-    if (currentColorArea) currentColorArea->SetAsColorDrawMask(false);
-    canDraw = false;
   }
   SetCurrentColorAreaIndex(currentColorAreaIndex() + 1);
 }

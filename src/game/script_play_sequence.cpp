@@ -163,40 +163,61 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
   const int areaCount = static_cast<int>(colorAreaInstances.size());
   for (int i = 0; i < areaCount; ++i) {
     if (i < startColorAreaIndex) continue;
-    canDraw = false;
-    colorAreaCompleted = false;
-    SetCurrentColorAreaIndex(i);
-    currentColorArea = colorAreaInstances[static_cast<std::size_t>(i)];
-    ColorArea* area = currentColorArea.get();
+    ColorArea* area = SelectArea(i);
     if (!area) co_return;
     if (isBackPreviewStage && levelInstance) {
       const auto& splines = levelInstance->colorSplines;
-      if (currentColorAreaIndex() < static_cast<int>(splines.size())) {
-        if (Spline* s = splines[static_cast<std::size_t>(currentColorAreaIndex())].get())
-          ApplyAreaPoints(*area, *s->gameObject());
+      if (i < static_cast<int>(splines.size())) {
+        if (Spline* s = splines[static_cast<std::size_t>(i)].get()) ApplyAreaPoints(*area, *s->gameObject());
       }
     }
-    if (callFromReset) area->ResetState();
-    area->SetPatternEnabled(true);
-    area->SetAsColorDrawMask(true);
-    if (pencilInstance) pencilInstance->Hide(0.6f);
-    currentBound = colorAreaBounds[static_cast<std::size_t>(currentColorAreaIndex())];
-    FitCamera(currentBound, true, false);
-    if (playUIController) {
-      playUIController->ShowColorButtons();
-      playUIController->SetColors(area->colorA, area->colorB, area->colorC);
-    }
-    if (i == 0 && CurrentProfile().level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus) {
-      AdsUtility::ShowInterstitial("draw_line_done");
-    }
-    while (currentColorArea && !currentColorArea->isCompleted) co_await NextFrame();
+    const bool interstitial =
+        i == 0 && CurrentProfile().level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus;
+    co_await ColourSelectedArea(callFromReset, interstitial ? "draw_line_done" : "");
     if (!currentColorArea) co_return;
-    if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(true);
-    while (!colorAreaCompleted) co_await NextFrame();
-    if (currentColorArea) currentColorArea->SetAsColorDrawMask(false);
-    canDraw = false;
   }
   SetCurrentColorAreaIndex(currentColorAreaIndex() + 1);
+}
+
+ColorArea* Script::SelectArea(int index) {
+  canDraw = false;
+  colorAreaCompleted = false;
+  SetCurrentColorAreaIndex(index);
+  currentColorArea = colorAreaInstances[static_cast<std::size_t>(index)];
+  return currentColorArea.get();
+}
+
+Routine Script::ColourSelectedArea(bool callFromReset, std::string_view interstitialPlacement) {
+  ColorArea* area = currentColorArea.get();
+  if (!area) co_return;
+  const bool gallery = drawMode == DrawMode::Gallery;
+  if (callFromReset) area->ResetState();
+  area->SetPatternEnabled(true);
+  area->SetAsColorDrawMask(true);
+  if (pencilInstance) pencilInstance->Hide(0.6f);
+  currentBound = colorAreaBounds[static_cast<std::size_t>(currentColorAreaIndex())];
+  FitCamera(currentBound, true, gallery);
+  if (gallery) FitCameraGallery(area->galleryCamPosition, area->targetOrthographicSize);
+  if (playUIController) {
+    if (!gallery) playUIController->ShowColorButtons();
+    playUIController->SetColors(area->colorA, area->colorB, area->colorC);
+    // The gallery offers no choice: colour A is taken for the player and the hint stays on until the
+    // first touch.
+    if (gallery) playUIController->ChooseColor(0);
+  }
+  if (gallery) {
+    isSetPattern = true;
+    StatExtension::stepGallery = currentColorAreaIndex();
+  }
+  if (!interstitialPlacement.empty()) AdsUtility::ShowInterstitial(interstitialPlacement);
+
+  // The hand-offs of one area: the touch loop's scribbles cover it, then the player confirms it.
+  co_await WaitUntil([this] { return !currentColorArea || currentColorArea->isCompleted; });
+  if (!currentColorArea) co_return;
+  if (playUIController) playUIController->SetColorDrawDoneButtonEnabled(true);
+  co_await WaitUntil([this] { return colorAreaCompleted; });
+  if (currentColorArea) currentColorArea->SetAsColorDrawMask(false);
+  canDraw = false;
 }
 
 void Script::OnColorChoosen(Rgba color, int index) {

@@ -6,6 +6,7 @@
 #include "platform/core/tween.h"
 #include "presentation/random_string_extentions.h"
 #include "screens/gallery_popup.h"
+#include "screens/ui_tweens.h"
 
 namespace db {
 
@@ -25,27 +26,11 @@ void PlayUIController::Start() {
 
 void PlayUIController::FadeGroup(CanvasGroup* group, float to, float duration, std::function<void()> onComplete,
                                  float delay) {
-  TweenHandle h = scene().tweens()
-                      .To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
-                      .SetTarget(group)
-                      .SetGuard(group->Guard());
-  if (delay > 0.0f) h.SetDelay(delay);
-  if (onComplete) h.OnComplete(std::move(onComplete));
+  UiTweens::FadeGroup(group, to, duration, std::move(onComplete), delay);
 }
 
 void PlayUIController::ShakeScale(Button* button, float duration, float strength, int vibrato, float randomness) {
-  if (!button) return;
-  Transform* t = &button->transform();
-  scene()
-      .tweens()
-      .Shake([t] { return t->localScale.xy(); },
-             [t](Vec2 v) {
-               t->localScale.x = v.x;
-               t->localScale.y = v.y;
-             },
-             duration, strength, vibrato, randomness, false, true)
-      .SetTarget(t)
-      .SetGuard(t->gameObject()->Guard());
+  UiTweens::ShakeScale(button, duration, strength, vibrato, randomness);
 }
 
 void PlayUIController::MoveTopBackgroundY(float y, float duration) {

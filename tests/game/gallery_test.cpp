@@ -66,10 +66,12 @@ TEST_F(GalleryPlay, TheFifthAreaPlayedInOneVisitOnAsksForAnInterstitial) {
   const std::vector<std::string> placements = Placements();
   EXPECT_EQ(std::count(placements.begin(), placements.end(), std::string("draw_gallery_color_done")), 2);
   // Winning the same picture again adds no second entry: back to the panel (the gallery win button),
-  // which starts the picture again at its last area.
+  // which starts the picture again at the last area it stored, the one before the last.
   hud()->DoneGalleryLevel();
-  ASSERT_TRUE(RunUntil([this] { return script()->canDraw; }, 3.0f));
-  script()->galleryPopup->OnPlayGallery(1, 6);
+  ASSERT_TRUE(RunScript(json::array({{{"until", "gallery_shown"}}})));
+  script()->galleryPopup->ChooseGallery(1);
+  EXPECT_EQ(script()->currentColorAreaIndex(), 5);
+  ColourCurrentArea();
   ColourCurrentArea();
   ASSERT_TRUE(RunScript(json::array({{{"until", "win_shown"}}})));
   EXPECT_EQ(UserData::current->completedGalleryList, (std::vector<std::int32_t>{1}));

@@ -48,7 +48,7 @@ TEST_F(LineStage, AFingerOnTheUiCountsAsNoTouch) {
   StepSeconds(1.0f);
   EXPECT_FALSE(pencil()->contactPaper);
   EXPECT_FLOAT_EQ(outline()->GetDrawLength(), 0.0f);
-  Up(onUi);
+  Up(FreeScreenPoint());  // lifted away from the button, so it does not open the gallery
   Step(2);
 
   // Inking, then the finger slides onto the UI: the pencil lifts and the ink stops.

@@ -14,6 +14,10 @@ struct InputState {
   std::vector<Touch> touches;        // in landing order
   std::vector<PointerEvent> queue;   // applied by the next ProcessFrame
   std::vector<Vec2> framePositions;  // position of each touch at the start of the frame (for deltas)
+  float pendingWheel = 0.0f;
+  Vec2 pendingWheelAt;
+  float wheel = 0.0f;  // this frame's
+  Vec2 wheelAt;
 };
 
 InputState& State() {
@@ -52,6 +56,14 @@ void Input::QueueCancelAll() {
 
 void Input::Queue(const PointerEvent& e) { State().queue.push_back(e); }
 
+void Input::QueueWheel(Vec2 screen, float notches) {
+  State().pendingWheel += notches;
+  State().pendingWheelAt = screen;
+}
+
+float Input::wheelDelta() { return State().wheel; }
+Vec2 Input::wheelPosition() { return State().wheelAt; }
+
 void Input::ProcessFrame() {
   InputState& s = State();
   s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
@@ -63,6 +75,9 @@ void Input::ProcessFrame() {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};
   }
+  s.wheel = s.pendingWheel;
+  s.wheelAt = s.pendingWheelAt;
+  s.pendingWheel = 0.0f;
   std::vector<PointerEvent> events;
   events.swap(s.queue);
   for (PointerEvent e : events) {
@@ -139,8 +154,7 @@ int Input::LowestFreeFingerId() {
 }
 
 void Input::Reset() {
-  State().touches.clear();
-  State().queue.clear();
+  State() = InputState{};
 }
 
 bool TouchUtility::TouchedUI(int fingerId) {

@@ -49,6 +49,13 @@ class Input {
   static Touch GetTouch(int index);
   // The touch of `fingerId`, or false when that finger is not listed this frame.
   static bool FindTouch(int fingerId, Touch& out);
+  // A turn of the mouse wheel over `screen`, in notches (positive = away from the user, which scrolls a
+  // list back towards its top). Applied by the next ProcessFrame; the turns of one frame add up.
+  static void QueueWheel(Vec2 screen, float notches);
+  // The wheel's turn in this frame (0 for none) and where the pointer was.
+  static float wheelDelta();
+  static Vec2 wheelPosition();
+
   // Fingers that are down now (pending events included), e.g. for allocating a new finger id.
   static bool IsFingerDown(int fingerId);
   static int LowestFreeFingerId();

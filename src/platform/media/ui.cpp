@@ -93,7 +93,25 @@ struct GroupState {
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
+  bool clipped = false;  // set by the walk, not by GroupStateOf
+  Vec4 clip;             // screen pixels, y up
 };
+
+bool HasMask(const GameObject& obj) {
+  const auto* m = obj.GetComponent<RectMask2D>();
+  return m && m->enabled();
+}
+
+// The screen-aligned box of a local rectangle.
+Vec4 ScreenBox(const Matrix2D& toScreen, const Vec4& r) {
+  Vec4 box = EmptyBounds();
+  for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.z, r.y}, Vec2{r.z, r.w}, Vec2{r.x, r.w}}) GrowBounds(box, toScreen.Apply(p));
+  return box;
+}
+
+Vec4 Intersect(const Vec4& a, const Vec4& b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
+}
 
 GroupState Apply(GroupState s, const GameObject& obj) {
   for (const auto& c : obj.components()) {
@@ -133,6 +151,11 @@ void WalkUi(const Scene& scene, Fn&& fn) {
     void Visit(const GameObject& obj, const Layout& layout, const GroupState& parentState, float scale) {
       if (!obj.activeSelf() || obj.IsDestroying()) return;
       GroupState state = Apply(parentState, obj);
+      if (HasMask(obj)) {
+        Vec4 box = ScreenBox(Scale(scale) * layout.toCanvas, layout.rect);
+        state.clip = state.clipped ? Intersect(state.clip, box) : box;
+        state.clipped = true;
+      }
       fn(obj, layout, state, scale);
       for (const GameObject* child : obj.transform().children())
         Visit(*child, ChildLayout(*child, layout), state, scale);
@@ -453,6 +476,7 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vec2 screen) const {
   std::vector<GameObject*> hits;
   WalkUi(scene(), [&](const GameObject& obj, const Layout& layout, const GroupState& state, float scale) {
     if (!state.blocksRaycasts) return;
+    if (state.clipped && !Contains(state.clip, screen)) return;
     bool target = false;
     for (const auto& c : obj.components()) {
       auto* g = dynamic_cast<const Graphic*>(c.get());
@@ -508,6 +532,17 @@ void EventSystem::HandlePointer(const PointerEvent& e) {
   }
 }
 
+void EventSystem::CancelPress(int fingerId) {
+  auto found = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.fingerId == fingerId; });
+  if (found == presses_.end()) return;
+  Press press = *found;
+  presses_.erase(found);
+  GameObject* target = press.target.get();
+  if (!target) return;
+  PointerEventData data{fingerId, press.pressPosition, press.pressPosition, target};
+  ForEachHandler<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+}
+
 void EventSystem::HandleText(std::string_view utf8) {
   if (InputField* f = InputField::focused()) f->AppendText(utf8);
 }
@@ -530,6 +565,105 @@ void EventSystem::DispatchKey(Key key) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// ScrollRect
+
+float ScrollRect::CanvasScale() const {
+  const RectTransform* rt = GetComponent<RectTransform>();
+  const Canvas* c = rt ? rt->canvas() : nullptr;
+  return c ? std::max(c->scaleFactor(), 1e-4f) : 1.0f;
+}
+
+float ScrollRect::maxOffset() const {
+  const RectTransform* view = GetComponent<RectTransform>();
+  const RectTransform* list = content.get();
+  if (!view || !list) return 0.0f;
+  return std::max(0.0f, list->size().y - view->size().y);
+}
+
+void ScrollRect::SetOffset(float offset) {
+  offset_ = std::clamp(offset, 0.0f, maxOffset());
+  velocity_ = 0.0f;
+  Apply();
+}
+
+void ScrollRect::Apply() {
+  if (RectTransform* list = content.get()) {
+    Vec2 p = list->anchoredPosition();
+    list->SetAnchoredPosition({p.x, offset_});
+  }
+}
+
+bool ScrollRect::Reaches(Vec2 screen) const {
+  const RectTransform* view = GetComponent<RectTransform>();
+  if (!view || !view->ContainsScreenPoint(screen) || !UiClipContains(*gameObject(), screen)) return false;
+  EventSystem* es = EventSystem::current();
+  if (!es) return false;
+  std::vector<GameObject*> hits = es->RaycastAll(screen);
+  if (hits.empty()) return false;
+  // The topmost element hit must be this list or inside it: a panel drawn over the list keeps it.
+  for (const GameObject* o = hits.front(); o; o = o->transform().parent())
+    if (o == gameObject()) return true;
+  return false;
+}
+
+void ScrollRect::OnDisable() {
+  finger_ = -1;
+  dragging_ = false;
+  velocity_ = 0.0f;
+}
+
+void ScrollRect::Update() {
+  const float dt = scene().time().unscaledDeltaTime;
+  const float scale = CanvasScale();
+  const float limit = maxOffset();
+
+  // A finger that lands on the list becomes its candidate; moving far enough makes it a drag.
+  if (finger_ < 0) {
+    for (int i = 0; i < Input::touchCount(); ++i) {
+      Touch t = Input::GetTouch(i);
+      if (t.phase != TouchPhase::Began || !Reaches(t.position)) continue;
+      finger_ = t.fingerId;
+      pressAt_ = lastAt_ = t.position;
+      dragging_ = false;
+      velocity_ = 0.0f;
+      break;
+    }
+  }
+  if (finger_ >= 0) {
+    Touch t;
+    const bool listed = Input::FindTouch(finger_, t);
+    if (listed) {
+      if (!dragging_ && std::fabs(t.position.y - pressAt_.y) + std::fabs(t.position.x - pressAt_.x) > dragThreshold) {
+        dragging_ = true;
+        if (EventSystem* es = EventSystem::current()) es->CancelPress(finger_);
+      }
+      if (dragging_) {
+        const float moved = (t.position.y - lastAt_.y) / scale;
+        offset_ = std::clamp(offset_ + moved, 0.0f, limit);
+        if (dt > 0.0f) velocity_ = velocity_ * 0.5f + (moved / dt) * 0.5f;
+      }
+      lastAt_ = t.position;
+    }
+    if (!listed || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+      if (!dragging_) velocity_ = 0.0f;
+      finger_ = -1;
+      dragging_ = false;
+    }
+  } else if (velocity_ != 0.0f && dt > 0.0f) {
+    offset_ += velocity_ * dt;
+    velocity_ *= std::pow(decelerationRate, dt);
+    if (offset_ <= 0.0f || offset_ >= limit || std::fabs(velocity_) < 1.0f) velocity_ = 0.0f;
+    offset_ = std::clamp(offset_, 0.0f, limit);
+  }
+
+  if (Input::wheelDelta() != 0.0f && Reaches(Input::wheelPosition())) {
+    offset_ = std::clamp(offset_ - Input::wheelDelta() * wheelStep, 0.0f, limit);
+    velocity_ = 0.0f;
+  }
+  Apply();
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Drawing and queries
 
 std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene) {
@@ -547,6 +681,8 @@ std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene) {
       item.toScreen = toScreen;
       item.rect = layout.rect;
       item.groupAlpha = state.alpha;
+      item.clipped = state.clipped;
+      item.clip = state.clip;
       if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
         Rgba col = g->color;
         auto it = tints.find(g);
@@ -582,6 +718,18 @@ bool IsUnderCanvas(const GameObject& obj) { return RootCanvasObject(&obj) != nul
 bool UiBlocksRaycasts(const GameObject& obj) { return GroupStateOf(obj).blocksRaycasts; }
 bool UiInteractable(const GameObject& obj) { return GroupStateOf(obj).interactable; }
 float UiGroupAlpha(const GameObject& obj) { return GroupStateOf(obj).alpha; }
+
+bool UiClipContains(const GameObject& obj, Vec2 screen) {
+  for (const GameObject* o = &obj; o; o = o->transform().parent()) {
+    if (!HasMask(*o)) continue;
+    const RectTransform* rt = o->GetComponent<RectTransform>();
+    if (!rt) continue;
+    Vec4 box = EmptyBounds();
+    for (Vec2 p : rt->ScreenCorners()) GrowBounds(box, p);
+    if (!Contains(box, screen)) return false;
+  }
+  return true;
+}
 
 GameObject* CreateUIObject(Scene& scene, std::string name, GameObject* parent) {
   GameObject* o = scene.CreateObject(std::move(name), parent);

@@ -163,6 +163,10 @@ class Text : public Graphic {
   bool wrap = true;  // break lines to the rectangle's width
 };
 
+// Clips the elements below it, and itself, to its rectangle (the screen-aligned box around it): they are
+// drawn, and hit by pointers, only inside it. Masks inside masks clip to what both let through.
+class RectMask2D : public Component {};
+
 // ---------------------------------------------------------------------------------------------------
 // Pointer events
 
@@ -257,6 +261,43 @@ class InputField : public Component, public IPointerClickHandler {
   bool focused_ = false;
 };
 
+// A vertical list that scrolls: `content`, a child of this element anchored at its top, moves up and
+// down inside this element's rectangle (which should carry a RectMask2D). A finger that lands on the
+// list and moves further than dragThreshold drags it, taking the press from any button under the
+// finger so that it does not click; released, the list coasts on and slows down. The mouse wheel over
+// the list scrolls it by steps. The offset is in canvas units: 0 shows the top of the content.
+class ScrollRect : public Component {
+ public:
+  Ref<RectTransform> content;
+  float decelerationRate = 0.135f;  // share of the velocity kept after one second of coasting
+  float dragThreshold = 16.0f;      // screen pixels
+  float wheelStep = 160.0f;         // canvas units per wheel notch
+
+  float offset() const { return offset_; }
+  // How far the content can scroll: its height beyond this element's, 0 when it fits.
+  float maxOffset() const;
+  // Moves the content to `offset` (clamped) and stops any coasting.
+  void SetOffset(float offset);
+  float velocity() const { return velocity_; }
+  bool isDragging() const { return dragging_; }
+
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  void Apply();
+  // Whether a pointer at `screen` reaches this list (over it, and nothing drawn above takes it).
+  bool Reaches(Vec2 screen) const;
+  float CanvasScale() const;
+
+  float offset_ = 0.0f;
+  float velocity_ = 0.0f;  // canvas units per second, positive = content moving up
+  int finger_ = -1;        // the finger that landed on the list, -1 for none
+  Vec2 pressAt_;
+  Vec2 lastAt_;
+  bool dragging_ = false;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Event system
 
@@ -278,6 +319,9 @@ class EventSystem : public Component {
   std::vector<GameObject*> RaycastAll(Vec2 screen) const;
 
   void HandlePointer(const PointerEvent& e);
+  // Takes finger `fingerId`'s press away from the element that has it: that element is told the finger
+  // lifted, and no click follows (a scroll view that starts dragging does this).
+  void CancelPress(int fingerId);
   void HandleText(std::string_view utf8);
   void HandleKey(Key key);
 
@@ -309,6 +353,8 @@ struct UiDrawItem {
   Vec4 rect;          // the element's local rectangle (min x, min y, max x, max y)
   Rgba color;         // the graphic's colour × button tint × canvas-group alpha
   float groupAlpha = 1.0f;
+  bool clipped = false;  // drawn only inside `clip`
+  Vec4 clip;             // screen pixels (min x, min y, max x, max y), y up
 };
 
 // Everything the UI draws this frame, for a screen of the current Screen size.
@@ -320,6 +366,8 @@ bool UiBlocksRaycasts(const GameObject& obj);
 bool UiInteractable(const GameObject& obj);
 // The product of the canvas-group alphas that apply to `obj`.
 float UiGroupAlpha(const GameObject& obj);
+// Whether the masks above `obj` (RectMask2D) let the screen point through; true without masks.
+bool UiClipContains(const GameObject& obj, Vec2 screen);
 
 // Whether `obj` is laid out by a canvas (the world pass skips such renderers; the UI draws them).
 bool IsUnderCanvas(const GameObject& obj);

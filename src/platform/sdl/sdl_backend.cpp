@@ -369,6 +369,15 @@ bool SdlBackend::PumpEvents() {
           Input::QueueFingerUp(Input::kMouseFingerId, mouseToScreen(e.button.x, e.button.y));
         }
         break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.which != SDL_TOUCH_MOUSEID) {
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          float notches = static_cast<float>(e.wheel.y);
+          if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+          Input::QueueWheel(mouseToScreen(mx, my), notches);
+        }
+        break;
       case SDL_FINGERDOWN: {
         int id = Input::LowestFreeFingerId();
         impl_->fingers[e.tfinger.fingerId] = id;

@@ -74,8 +74,27 @@ int CanvasPainter::Paint(const Scene& scene, int /*width*/, int height) {
   flip.ty = static_cast<float>(height);
   int drawn = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // Masked elements are drawn through a clip rectangle (SDL's is in pixels from the top-left).
+  bool clipping = false;
+  bool clipEmpty = false;
+  Vec4 clip;
   for (const UiDrawItem& item : items) {
     if (item.color.a <= 0.0f) continue;
+    if (item.clipped != clipping || (item.clipped && !(item.clip == clip))) {
+      clipping = item.clipped;
+      clip = item.clip;
+      if (clipping) {
+        int x0 = static_cast<int>(std::floor(clip.x)), x1 = static_cast<int>(std::ceil(clip.z));
+        int y0 = height - static_cast<int>(std::ceil(clip.w)), y1 = height - static_cast<int>(std::floor(clip.y));
+        SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        clipEmpty = r.w == 0 || r.h == 0;
+        if (!clipEmpty) SDL_RenderSetClipRect(renderer_, &r);
+      } else {
+        clipEmpty = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+      }
+    }
+    if (clipping && clipEmpty) continue;
     Matrix2D toPixels = flip * item.toScreen;
     batches_.clear();
     if (item.kind == UiDrawItem::Kind::Particles) {
@@ -94,6 +113,7 @@ int CanvasPainter::Paint(const Scene& scene, int /*width*/, int height) {
       ++drawn;
     }
   }
+  if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
   return drawn;
 }
 

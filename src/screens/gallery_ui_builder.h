@@ -1,0 +1,51 @@
+// Builds the gallery's two canvases on the 1080 × 1920 reference canvas: the gallery UI (the popup with
+// its scrolling grid of entries, the close button and the already-done panel) and the gallery's in-play
+// UI (a title and the back button to the list). The play-scene builder calls it and wires the parts to
+// the HUD, the game controller and the thumbnails.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/scene.h"
+#include "platform/media/ui.h"
+#include "platform/render/render.h"
+#include "screens/gallery_item.h"
+#include "screens/gallery_popup.h"
+
+namespace db {
+
+// The art of the gallery. Missing sprites draw as plain rectangles, so tests can pass an empty set.
+struct GalleryUiAssets {
+  SpritePtr panel, lock, check, close, back;
+
+  // The sprites that Assets::LoadAll loaded.
+  static GalleryUiAssets FromLoaded();
+};
+
+struct GalleryUI {
+  GalleryPopup* popup = nullptr;
+  std::vector<GalleryItem*> items;  // position = gallery picture index
+  std::vector<Image*> lineArtImages;   // each entry's picture before completion
+  std::vector<Image*> finishedImages;  // each entry's "complete_image"
+  ScrollRect* list = nullptr;
+  Button* closeButton = nullptr;
+  Button* backButton = nullptr;
+  Button* alreadyDoneButton = nullptr;
+};
+
+// Builds both canvases with `pictureCount` entries and binds their buttons to the popup. `mainUi` is the
+// canvas group of the regular levels' UI, which the popup hides and shows.
+GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& assets, int pictureCount, CanvasGroup* mainUi);
+
+// The grid the entries are laid out in for a list `width` canvas units wide: columns, card side, gap.
+struct GalleryGrid {
+  int columns = 2;
+  float card = 0.0f;
+  float gap = 0.0f;
+  // The top-left corner of entry `index` in the list (y down from the top, as a negative offset).
+  Vec2 CardAt(int index) const;
+  float Height(int count) const;
+  static GalleryGrid For(float width);
+};
+
+}  // namespace db
