@@ -229,7 +229,9 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
                                                              : std::filesystem::path(options.contentDir);
   std::shared_ptr<const LevelCollection> levels = SharedLevelTable(content);
   const int galleryCount = static_cast<int>(levels->levelGalleryTemplates.size());
-  GalleryUI galleryUi = BuildGalleryUI(scene, GalleryUiAssets::FromLoaded(), galleryCount, hud.mainUi);
+  // The regular levels' own controls, which the gallery puts away while a picture is played: the top bar.
+  GalleryUI galleryUi =
+      BuildGalleryUI(scene, GalleryUiAssets::FromLoaded(), galleryCount, hud.hud->playTopCanvasGroup.get());
   GalleryPopup* gallery = galleryUi.popup;
   hud.hud->galleryPopup = gallery;
   // The thumbnails outlive scene reloads; the new entries are bound to them again.

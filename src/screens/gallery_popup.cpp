@@ -5,7 +5,7 @@
 #include "platform/core/tween.h"
 #include "profile/stat_extension.h"
 #include "profile/user_data.h"
-#include "screens/ui_tweens.h"
+#include "screens/popup_tweens.h"
 
 namespace db {
 
@@ -72,25 +72,14 @@ void GalleryPopup::Show() {
   InitGalleryPopup();
   canClose = false;
 
-  if (CanvasGroup* group = canvasGroup.get()) {
-    scene().tweens().KillAll(group);
-    group->alpha = 0.0f;
-    UiTweens::FadeGroup(group, 1.0f, 0.25f);
-  }
+  if (CanvasGroup* group = canvasGroup.get()) PopupTweens::Fade(*group, 0.0f, 1.0f, 0.25f);
   if (RectTransform* rect = rectTransform.get()) {
-    scene().tweens().KillAll(&rect->transform());
-    rect->SetAnchoredPosition(hiddenAnchoredPosition);
-    UiTweens::MoveAnchored(rect, startAnchoredPosition, 0.45f, Ease::OutQuad).SetDelay(0.25f).OnComplete([this] {
-      canClose = true;
-    });
+    PopupTweens::Slide(*rect, hiddenAnchoredPosition, startAnchoredPosition, 0.45f, 0.25f, [this] { canClose = true; })
+        .SetEase(Ease::OutQuad);
   } else {
     canClose = true;
   }
-  if (CanvasGroup* list = penSetCanvasGroup.get()) {
-    scene().tweens().KillAll(list);
-    list->alpha = 0.0f;
-    UiTweens::FadeGroup(list, 1.0f, 0.45f, {}, 0.25f);
-  }
+  if (CanvasGroup* list = penSetCanvasGroup.get()) PopupTweens::Fade(*list, 0.0f, 1.0f, 0.45f, 0.25f);
 }
 
 void GalleryPopup::Close() {
@@ -108,9 +97,7 @@ void GalleryPopup::Close() {
     SetActive(main, true);
   };
   if (CanvasGroup* group = canvasGroup.get()) {
-    scene().tweens().KillAll(group);
-    group->alpha = 1.0f;
-    UiTweens::FadeGroup(group, 0.0f, 0.25f, finish);
+    PopupTweens::Fade(*group, 1.0f, 0.0f, 0.25f, 0.0f, finish);
   } else {
     finish();
   }
@@ -123,8 +110,7 @@ void GalleryPopup::ChooseGallery(int indexGallery) {
   if (CanvasGroup* gallery = canvasUIGallery.get()) {
     Ref<CanvasGroup> galleryRef = canvasUIGallery;
     Ref<CanvasGroup> inPlay = canvasGameplayGallery;
-    scene().tweens().KillAll(gallery);
-    UiTweens::FadeGroup(gallery, 1.0f, 0.25f, [galleryRef, inPlay] {
+    PopupTweens::Fade(*gallery, gallery->alpha, 1.0f, 0.25f, 0.0f, [galleryRef, inPlay] {
       SetActive(galleryRef, false);
       SetActive(inPlay, true);
     });
@@ -153,9 +139,7 @@ void GalleryPopup::ShowAlreadyDone(int levelGallery) {
   CanvasGroup* panel = panelAlreadyDone.get();
   if (panel) {
     panel->gameObject()->SetActive(true);
-    scene().tweens().KillAll(panel);
-    panel->alpha = 0.0f;
-    UiTweens::FadeGroup(panel, 1.0f, 0.5f);
+    PopupTweens::Fade(*panel, 0.0f, 1.0f, 0.5f);
   }
   canCloseDone = false;
 
@@ -168,17 +152,15 @@ void GalleryPopup::ShowAlreadyDone(int levelGallery) {
   }
 
   if (GameObject* card = alreadyDoneObj.get()) {
-    scene().tweens().KillAll(&card->transform());
-    card->transform().localScale.x = 1.0f;
-    card->transform().localScale.y = 1.0f;
-    UiTweens::ScaleUniform(card, 1.3f, 0.3f, Ease::OutQuad).SetDelay(0.2f).OnComplete([this] { canCloseDone = true; });
+    PopupTweens::Zoom(*card, 1.0f, 1.3f, 0.3f, 0.2f, [this] { canCloseDone = true; }).SetEase(Ease::OutQuad);
   } else {
     canCloseDone = true;
   }
   if (Button* b = buttonDone.get()) {
+    // A shake still running from an earlier show would leave the button off its size.
     scene().tweens().KillAll(&b->transform());
     b->transform().localScale.x = b->transform().localScale.y = 1.0f;
-    UiTweens::ShakeScale(b, 1.3f, 0.3f, 10, 90.0f);
+    PopupTweens::ShakeScale(*b, 1.3f, 0.3f, 10, 90.0f);
   }
 }
 
@@ -192,9 +174,7 @@ void GalleryPopup::CloseDone() {
     SetActive(panel, false);
   };
   if (panel) {
-    scene().tweens().KillAll(panel);
-    panel->alpha = 1.0f;
-    UiTweens::FadeGroup(panel, 0.0f, 0.25f, finish);
+    PopupTweens::Fade(*panel, 1.0f, 0.0f, 0.25f, 0.0f, finish);
   } else {
     finish();
   }

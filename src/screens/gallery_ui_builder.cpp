@@ -5,27 +5,35 @@
 #include <string>
 
 #include "platform/media/assets.h"
-#include "screens/ui_build.h"
+#include "screens/ui_factory.h"
 
 namespace db {
 
 namespace {
 
-using B = UiBuild;
-
-constexpr Rgba kInk = UiBuild::Hex(0x4A2470);
-constexpr Rgba kCardFrame = UiBuild::Hex(0xE6DDFF);
+const Vec2 kTop{0.5f, 1.0f}, kTopLeft{0.0f, 1.0f}, kTopRight{1.0f, 1.0f}, kBottom{0.5f, 0.0f}, kCentre{0.5f, 0.5f};
+constexpr Rgba kInk = Hex(0x4A2470);
+constexpr Rgba kCardFrame = Hex(0xE6DDFF);
 constexpr Rgba kDim = {0.12f, 0.08f, 0.2f, 0.55f};
 constexpr int kGallerySortingOrder = 20;
 constexpr int kInPlaySortingOrder = 10;
 // The already-done card is built at its final size over this factor: it zooms from 1 to it.
 constexpr float kDoneZoom = 1.3f;
 
+// An element covering its parent but for a margin on each side (left, bottom, right, top).
+GameObject* Inset(Scene& scene, const char* name, GameObject* parent, Vec4 margin) {
+  GameObject* obj = Filler(scene, name, parent);
+  auto* rt = obj->GetComponent<RectTransform>();
+  rt->sizeDelta = {-(margin.x + margin.z), -(margin.y + margin.w)};
+  rt->SetAnchoredPosition({(margin.x - margin.z) * 0.5f, (margin.y - margin.w) * 0.5f});
+  return obj;
+}
+
 SpritePtr Loaded(const char* name) { return Assets::HasSprite(name) ? Assets::GetSprite(name) : nullptr; }
 
 // A rounded panel; `corner` is the corners' radius in canvas units.
 Image* Panel(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit = false, float corner = 36.0f) {
-  Image* img = B::AddImage(obj, sprite, colour, hit);
+  Image* img = AddImage(obj, sprite, colour, hit);
   img->preserveAspect = false;
   if (sprite) {
     img->type = Image::Type::Sliced;
@@ -51,39 +59,39 @@ GalleryItem* BuildItem(Scene& scene, GameObject* list, const GalleryUiAssets& a,
                        GalleryUI& ui) {
   const std::string name = "GalleryItem" + std::to_string(index);
   const float side = grid.card;
-  GameObject* card = B::Element(scene, name.c_str(), list, B::kTopLeft, grid.CardAt(index), {side, side});
+  GameObject* card = Element(scene, name.c_str(), list, kTopLeft, grid.CardAt(index), {side, side});
   card->GetComponent<RectTransform>()->pivot = {0.0f, 1.0f};
   auto* item = card->AddComponent<GalleryItem>();
   Image* frame = Panel(card, a.panel, kCardFrame, true);
 
   const float inset = std::round(side * 0.05f);
-  GameObject* paper = B::Filler(scene, "Paper", card, {inset, inset, inset, inset});
+  GameObject* paper = Inset(scene, "Paper", card, {inset, inset, inset, inset});
   Panel(paper, a.panel, {1, 1, 1, 1});
   const float pictureInset = inset + std::round(side * 0.03f);
-  GameObject* main = B::Filler(scene, "MainPicture", card, {pictureInset, pictureInset, pictureInset, pictureInset});
-  Image* lineArt = B::AddImage(main, nullptr, {1, 1, 1, 1});
-  GameObject* done = B::Filler(scene, GalleryItem::kCompleteImageName, card,
+  GameObject* main = Inset(scene, "MainPicture", card, {pictureInset, pictureInset, pictureInset, pictureInset});
+  Image* lineArt = AddImage(main, nullptr, {1, 1, 1, 1});
+  GameObject* done = Inset(scene, GalleryItem::kCompleteImageName, card,
                                {pictureInset, pictureInset, pictureInset, pictureInset});
-  Image* finished = B::AddImage(done, nullptr, {1, 1, 1, 1});
+  Image* finished = AddImage(done, nullptr, {1, 1, 1, 1});
 
-  GameObject* lock = B::Filler(scene, "Lock", card, {inset, inset, inset, inset});
-  Panel(lock, a.panel, B::Hex(0xF4EFFF, 0.72f));
-  B::AddImage(B::Element(scene, "LockIcon", lock, B::kCentre, {0.0f, side * 0.06f}, {side * 0.36f, side * 0.36f}), a.lock);
-  GameObject* pill = B::Element(scene, "Unlock", lock, B::kBottom, {0.0f, side * 0.14f}, {side * 0.62f, side * 0.17f});
-  Panel(pill, a.panel, B::Hex(0x9A6BFF), false, side * 0.085f);
-  B::AddText(B::Filler(scene, "Label", pill), "UNLOCK", side * 0.09f, true, B::Hex(0xFFFFFF));
+  GameObject* lock = Inset(scene, "Lock", card, {inset, inset, inset, inset});
+  Panel(lock, a.panel, Hex(0xF4EFFF, 0.72f));
+  AddImage(Element(scene, "LockIcon", lock, kCentre, {0.0f, side * 0.06f}, {side * 0.36f, side * 0.36f}), a.lock);
+  GameObject* pill = Element(scene, "Unlock", lock, kBottom, {0.0f, side * 0.14f}, {side * 0.62f, side * 0.17f});
+  Panel(pill, a.panel, Hex(0x9A6BFF), false, side * 0.085f);
+  AddText(Filler(scene, "Label", pill), "UNLOCK", side * 0.09f, true, Hex(0xFFFFFF));
 
-  GameObject* check = B::Element(scene, "Check", card, B::kTopRight, {-side * 0.02f, -side * 0.02f},
+  GameObject* check = Element(scene, "Check", card, kTopRight, {-side * 0.02f, -side * 0.02f},
                                  {side * 0.26f, side * 0.26f});
   check->GetComponent<RectTransform>()->pivot = {1.0f, 1.0f};
-  B::AddImage(check, a.check);
+  AddImage(check, a.check);
 
   item->lockImange = lock;
   item->mainPicture = main;
   item->completedPicture = done;
   item->checkDoneImage = check;
   Ref<GalleryItem> self = item;
-  item->button = B::AddButton(card, [self] {
+  item->button = AddButton(card, [self] {
     if (self) self->OnClickButton();
   });
   item->button->targetGraphic = frame;
@@ -97,27 +105,27 @@ GalleryItem* BuildItem(Scene& scene, GameObject* list, const GalleryUiAssets& a,
 
 void BuildAlreadyDone(Scene& scene, GameObject* popupObj, const GalleryUiAssets& a, Vec2 canvas, GalleryPopup& popup,
                       GalleryUI& ui) {
-  GameObject* panelObj = B::Filler(scene, "PanelAlreadyDone", popupObj);
+  GameObject* panelObj = Filler(scene, "PanelAlreadyDone", popupObj);
   popup.panelAlreadyDone = panelObj->AddComponent<CanvasGroup>();
-  B::AddImage(B::Filler(scene, "Dim", panelObj), nullptr, kDim, true);
+  AddImage(Filler(scene, "Dim", panelObj), nullptr, kDim, true);
 
   // The zoomed card stays clear of the screen's edges and of the button under it.
   const float finalSide = std::min(canvas.x * 0.8f, canvas.y * 0.62f - 200.0f);
   const float side = std::round(finalSide / kDoneZoom);
-  GameObject* card = B::Element(scene, "AlreadyDoneCard", panelObj, B::kCentre, {0.0f, 90.0f}, {side, side * 1.12f});
+  GameObject* card = Element(scene, "AlreadyDoneCard", panelObj, kCentre, {0.0f, 90.0f}, {side, side * 1.12f});
   popup.alreadyDoneObj = card;
   Panel(card, a.panel, {1, 1, 1, 1});
-  B::AddText(B::Element(scene, "Title", card, B::kTop, {0.0f, -side * 0.08f}, {side, side * 0.1f}), "ALREADY DONE!",
+  AddText(Element(scene, "Title", card, kTop, {0.0f, -side * 0.08f}, {side, side * 0.1f}), "ALREADY DONE!",
              side * 0.075f, true, kInk);
-  GameObject* picture = B::Element(scene, "Picture", card, B::kBottom, {0.0f, side * 0.47f}, {side * 0.84f, side * 0.84f});
-  popup.imageAlreadyDone = B::AddImage(picture, nullptr, {1, 1, 1, 1});
+  GameObject* picture = Element(scene, "Picture", card, kBottom, {0.0f, side * 0.47f}, {side * 0.84f, side * 0.84f});
+  popup.imageAlreadyDone = AddImage(picture, nullptr, {1, 1, 1, 1});
 
   const float buttonY = 90.0f - finalSide * 0.56f - 120.0f;
-  GameObject* button = B::Element(scene, "ButtonDoneGallery", panelObj, B::kCentre, {0.0f, buttonY}, {380.0f, 150.0f});
-  Panel(button, a.panel, B::Hex(0x4CD07D), true);
-  B::AddText(B::Filler(scene, "Label", button), "OK", 66.0f, true, B::Hex(0xFFFFFF));
+  GameObject* button = Element(scene, "ButtonDoneGallery", panelObj, kCentre, {0.0f, buttonY}, {380.0f, 150.0f});
+  Panel(button, a.panel, Hex(0x4CD07D), true);
+  AddText(Filler(scene, "Label", button), "OK", 66.0f, true, Hex(0xFFFFFF));
   Ref<GalleryPopup> p = &popup;
-  ui.alreadyDoneButton = B::AddButton(button, [p] {
+  ui.alreadyDoneButton = AddButton(button, [p] {
     if (p) p->CloseDone();
   });
   popup.buttonDone = ui.alreadyDoneButton;
@@ -162,39 +170,39 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
 
   // ---- the gallery UI: the popup ----
   CanvasGroup* galleryCanvas = RootCanvas(scene, "CanvasUIGallery", kGallerySortingOrder);
-  GameObject* popupObj = B::Filler(scene, "GalleryPopup", galleryCanvas->gameObject());
+  GameObject* popupObj = Filler(scene, "GalleryPopup", galleryCanvas->gameObject());
   auto* popup = popupObj->AddComponent<GalleryPopup>();
   ui.popup = popup;
   popup->canvasGroup = popupObj->AddComponent<CanvasGroup>();
   popup->canvasUIMain = mainUi;
   popup->canvasUIGallery = galleryCanvas;
-  B::AddImage(B::Filler(scene, "Dim", popupObj), nullptr, kDim, true);
+  AddImage(Filler(scene, "Dim", popupObj), nullptr, kDim, true);
 
   const float width = std::min(canvas.x - 60.0f, 1180.0f);
   const float top = canvas.y > canvas.x ? 150.0f : 60.0f;
   const float height = canvas.y - top - (canvas.y > canvas.x ? 110.0f : 50.0f);
-  GameObject* panel = B::Element(scene, "Panel", popupObj, B::kCentre, {0.0f, (110.0f - top) * 0.5f}, {width, height});
+  GameObject* panel = Element(scene, "Panel", popupObj, kCentre, {0.0f, (110.0f - top) * 0.5f}, {width, height});
   if (canvas.y <= canvas.x) panel->GetComponent<RectTransform>()->SetAnchoredPosition({0.0f, (50.0f - top) * 0.5f});
   popup->rectTransform = panel->GetComponent<RectTransform>();
-  Panel(panel, a.panel, B::Hex(0xFBF8FF), true);
-  B::AddText(B::Element(scene, "Title", panel, B::kTop, {0.0f, -80.0f}, {width - 300.0f, 100.0f}), "GALLERY", 76.0f,
+  Panel(panel, a.panel, Hex(0xFBF8FF), true);
+  AddText(Element(scene, "Title", panel, kTop, {0.0f, -80.0f}, {width - 300.0f, 100.0f}), "GALLERY", 76.0f,
              true, kInk);
-  GameObject* close = B::Element(scene, "ButtonCloseGallery", panel, B::kTopRight, {-84.0f, -80.0f}, {132.0f, 132.0f});
-  B::AddImage(close, a.close, B::Hex(0xFF5C8A), true);
+  GameObject* close = Element(scene, "ButtonCloseGallery", panel, kTopRight, {-84.0f, -80.0f}, {132.0f, 132.0f});
+  AddImage(close, a.close, Hex(0xFF5C8A), true);
   Ref<GalleryPopup> p = popup;
-  ui.closeButton = B::AddButton(close, [p] {
+  ui.closeButton = AddButton(close, [p] {
     if (p) p->Close();
   });
 
   // The list: a masked, scrolling viewport over the grid of entries.
   const float side = 40.0f;
-  GameObject* view = B::Filler(scene, "List", panel, {side, side, side, 160.0f});
+  GameObject* view = Inset(scene, "List", panel, {side, side, side, 160.0f});
   view->AddComponent<RectMask2D>();
-  B::AddImage(view, nullptr, {1, 1, 1, 0}, true);  // catches drags that start between the cards
+  AddImage(view, nullptr, {1, 1, 1, 0}, true);  // catches drags that start between the cards
   popup->penSetCanvasGroup = view->AddComponent<CanvasGroup>();
   GameObject* content = CreateUIObject(scene, "Content", view);
   auto* contentRect = content->GetComponent<RectTransform>();
-  contentRect->SetAnchors(B::kTopLeft, B::kTopRight);
+  contentRect->SetAnchors(kTopLeft, kTopRight);
   contentRect->pivot = {0.5f, 1.0f};
   const GalleryGrid grid = GalleryGrid::For(width - 2.0f * side);
   contentRect->sizeDelta = {0.0f, grid.Height(pictureCount)};
@@ -212,15 +220,15 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
   // ---- the gallery's in-play UI ----
   CanvasGroup* inPlay = RootCanvas(scene, "CanvasGameplayGallery", kInPlaySortingOrder);
   popup->canvasGameplayGallery = inPlay;
-  GameObject* back = B::Element(scene, "ButtonBackGallery", inPlay->gameObject(), B::kTopLeft, {110.0f, -120.0f},
+  GameObject* back = Element(scene, "ButtonBackGallery", inPlay->gameObject(), kTopLeft, {110.0f, -120.0f},
                                 {136.0f, 136.0f});
-  B::AddImage(back, a.back, B::Hex(0x9A6BFF), true);
-  ui.backButton = B::AddButton(back, [p] {
+  AddImage(back, a.back, Hex(0x9A6BFF), true);
+  ui.backButton = AddButton(back, [p] {
     if (p) p->BackToMain();
   });
-  GameObject* plate = B::Element(scene, "GalleryPlate", inPlay->gameObject(), B::kTop, {0.0f, -120.0f}, {440.0f, 120.0f});
-  Panel(plate, a.panel, B::Hex(0xFFFFFF, 0.96f));
-  B::AddText(B::Filler(scene, "Title", plate), "GALLERY", 60.0f, true, kInk);
+  GameObject* plate = Element(scene, "GalleryPlate", inPlay->gameObject(), kTop, {0.0f, -120.0f}, {440.0f, 120.0f});
+  Panel(plate, a.panel, Hex(0xFFFFFF, 0.96f));
+  AddText(Filler(scene, "Title", plate), "GALLERY", 60.0f, true, kInk);
   inPlay->gameObject()->SetActive(false);
   return ui;
 }

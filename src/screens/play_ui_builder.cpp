@@ -43,9 +43,7 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   hud.topBackgroundImage = AddImage(strip, a.topWave, kTopStrip);
   hud.topBackgroundImage->preserveAspect = false;
 
-  GameObject* main = Filler(scene, "MainUI", root);
-  ui.mainUi = main->AddComponent<CanvasGroup>();
-  GameObject* top = Filler(scene, "PlayTop", main);
+  GameObject* top = Filler(scene, "PlayTop", root);
   hud.playTopCanvasGroup = top->AddComponent<CanvasGroup>();
 
   hud.avatarImage = Badge(scene, "Avatar", top, kTopLeft, {118.0f, -128.0f}, 168.0f, 148.0f, a);

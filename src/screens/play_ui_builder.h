@@ -35,7 +35,6 @@ struct UiAssets {
 // What the play-scene builder wires to the game controller, the camera and the other panels.
 struct PlayUI {
   GameObject* root = nullptr;  // under the canvas; carries the HUD controller
-  CanvasGroup* mainUi = nullptr;  // the regular levels' own controls (the top bar), put away in the gallery
   PlayUIController* hud = nullptr;
   CaptureImageUIController* card = nullptr;
   RectTransform* canvasRect = nullptr;

@@ -6,7 +6,7 @@
 #include "platform/core/tween.h"
 #include "presentation/random_string_extentions.h"
 #include "screens/gallery_popup.h"
-#include "screens/ui_tweens.h"
+#include "screens/popup_tweens.h"
 
 namespace db {
 
@@ -26,11 +26,16 @@ void PlayUIController::Start() {
 
 void PlayUIController::FadeGroup(CanvasGroup* group, float to, float duration, std::function<void()> onComplete,
                                  float delay) {
-  UiTweens::FadeGroup(group, to, duration, std::move(onComplete), delay);
+  TweenHandle h = scene().tweens()
+                      .To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, duration)
+                      .SetTarget(group)
+                      .SetGuard(group->Guard());
+  if (delay > 0.0f) h.SetDelay(delay);
+  if (onComplete) h.OnComplete(std::move(onComplete));
 }
 
 void PlayUIController::ShakeScale(Button* button, float duration, float strength, int vibrato, float randomness) {
-  UiTweens::ShakeScale(button, duration, strength, vibrato, randomness);
+  if (button) PopupTweens::ShakeScale(*button, duration, strength, vibrato, randomness);
 }
 
 void PlayUIController::MoveTopBackgroundY(float y, float duration) {

@@ -33,4 +33,38 @@ TweenHandle PopupTweens::Slide(RectTransform& rect, Vec2 from, Vec2 to, float du
   return h;
 }
 
+TweenHandle PopupTweens::Zoom(GameObject& obj, float from, float to, float duration, float delay,
+                              std::function<void()> onComplete) {
+  Transform* t = &obj.transform();
+  TweenManager& tweens = obj.scene().tweens();
+  tweens.KillAll(t);
+  t->localScale.x = t->localScale.y = from;
+  TweenHandle h = tweens
+                      .To([t] { return t->localScale.x; },
+                          [t](float s) {
+                            t->localScale.x = s;
+                            t->localScale.y = s;
+                          },
+                          to, duration)
+                      .SetTarget(t)
+                      .SetGuard(obj.Guard());
+  if (delay > 0.0f) h.SetDelay(delay);
+  if (onComplete) h.OnComplete(std::move(onComplete));
+  return h;
+}
+
+TweenHandle PopupTweens::ShakeScale(Button& button, float duration, float strength, int vibrato, float randomness) {
+  Transform* t = &button.transform();
+  return button.scene()
+      .tweens()
+      .Shake([t] { return t->localScale.xy(); },
+             [t](Vec2 v) {
+               t->localScale.x = v.x;
+               t->localScale.y = v.y;
+             },
+             duration, strength, vibrato, randomness, false, true)
+      .SetTarget(t)
+      .SetGuard(t->gameObject()->Guard());
+}
+
 }  // namespace db

@@ -1,5 +1,5 @@
-// The two animations every panel of the game is shown and hidden with: a canvas group's fade and an
-// anchored slide. Each starts from the value given, and first stops whatever earlier fade or slide is
+// The animations every panel of the game is shown and hidden with: a canvas group's fade, an anchored
+// slide, a card's zoom and a button's shake. Each starts from the value given, and first stops whatever earlier fade or slide is
 // still running on the same group or rectangle, so a panel opened again while it is still closing is
 // not put away by the old tween's completion.
 #pragma once
@@ -20,6 +20,11 @@ class PopupTweens {
   // Places the rectangle at `from`, then slides its anchored position to `to` (no snapping).
   static TweenHandle Slide(RectTransform& rect, Vec2 from, Vec2 to, float duration, float delay = 0.0f,
                            std::function<void()> onComplete = {});
+  // Sets the object's x and y scale to `from`, then scales both to `to`.
+  static TweenHandle Zoom(GameObject& obj, float from, float to, float duration, float delay = 0.0f,
+                          std::function<void()> onComplete = {});
+  // A fading scale shake of the button's object, around its scale when the shake starts.
+  static TweenHandle ShakeScale(Button& button, float duration, float strength, int vibrato, float randomness);
 };
 
 }  // namespace db
