@@ -1,12 +1,16 @@
 // A whole level played the way --autoplay plays it (trace every outline, colour every area right,
 // confirm), on the real play scene with the fixed 60 Hz step: game logic alone against the same run drawn
 // into a 540 × 960 offscreen surface each frame, as `--render every` does. Counters give the simulated
-// frames per second of real time and the 99th-percentile frame time. Also the cost of building the
-// largest picture of the table into a playable level against instantiating its template alone.
+// frames per second of real time and the 99th-percentile frame time. The same level drawn at 1080 × 1920
+// gives the 99th-percentile frame time of each stage (tracing, colouring) as a multiple of a memcpy of one
+// frame measured in the same run; a frame of the play screen where nothing moves is compared with the
+// same frame with drawing off. Also the cost of building the largest picture of the table into a
+// playable level against instantiating its template alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,7 +20,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/automation.h"
-#include "app/backend.h"
 #include "app/game_automation.h"
 #include "app/options.h"
 #include "app/play_scene.h"
@@ -28,6 +31,7 @@
 #include "platform/core/frame_loop.h"
 #include "platform/media/input.h"
 #include "platform/core/prefs.h"
+#include "platform/sdl/sdl_backend.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 
@@ -40,18 +44,48 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
+// A phone-sized frame, for the per-stage figures.
+constexpr int kPhoneWidth = 1080;
+constexpr int kPhoneHeight = 1920;
+
 // The process state the binary prepares once: an offscreen backend (it also decodes the sprites), the
-// assets, an in-memory store, the avatar folder.
-Backend* Prepare() {
-  static std::unique_ptr<Backend> backend = [] {
+// assets, an in-memory store, the avatar folder. Each benchmark sets the surface size it draws at.
+sdl::SdlBackend* Prepare(int width = kWidth, int height = kHeight) {
+  static std::unique_ptr<sdl::SdlBackend> backend = [] {
     std::string error;
-    auto b = Backend::CreateOffscreen(kWidth, kHeight, error);
+    sdl::BackendOptions o;
+    o.headless = true;
+    o.width = kWidth;
+    o.height = kHeight;
+    auto b = sdl::SdlBackend::Create(o, error);
     if (!b) std::fprintf(stderr, "%s\n", error.c_str());
     if (!Assets::LoadAll(AssetPaths::Defaults(), error)) std::fprintf(stderr, "%s\n", error.c_str());
     ResourceFolders::SetFolder("Avatar", std::filesystem::path(DefaultContentDir()) / "avatars");
     return b;
   }();
+  if (backend && (backend->pixelWidth() != width || backend->pixelHeight() != height)) {
+    std::string error;
+    if (!backend->SetOffscreenSize(width, height, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  }
   return backend.get();
+}
+
+// Median time of copying one 32-bit frame of `width` × `height` pixels, in milliseconds: the floor any
+// drawn frame is compared with.
+double FrameMemcpyMs(int width, int height) {
+  std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
+  std::vector<double> ms;
+  for (int i = 0; i < 41; ++i) {
+    Clock::time_point t0 = Clock::now();
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    a.swap(b);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
 }
 
 struct Session {
@@ -83,13 +117,13 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // One level from a fresh scene to the win panel, frame by frame as the headless loop runs it.
-void PlayOneLevel(benchmark::State& state, bool render) {
-  Backend* backend = Prepare();
+void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int height = kHeight) {
+  sdl::SdlBackend* backend = Prepare(width, height);
   if (!backend) {
     state.SkipWithError("no offscreen backend");
     return;
   }
-  std::vector<double> frameMs;
+  std::vector<double> frameMs, traceMs, colourMs;
   double frames = 0.0, seconds = 0.0;
   for (auto _ : state) {
     Session session;
@@ -100,11 +134,19 @@ void PlayOneLevel(benchmark::State& state, bool render) {
       Input::ProcessFrame();
     };
     if (render) session.loop->onRender = [backend, &scene] { backend->Render(scene); };
+    Script* script = nullptr;
     Clock::time_point levelStart = Clock::now();
     while (!runner.finished() && scene.time().unscaledTime < 120.0) {
+      if (!script) script = game_automation::FindScript(scene);
+      // The stage of a frame where the player may draw: tracing the outlines or colouring the areas.
+      bool tracing = script && script->canDraw && script->drawMode == DrawMode::Line;
+      bool colouring = script && script->canDraw && script->drawMode == DrawMode::Color;
       Clock::time_point t0 = Clock::now();
       session.loop->Step();
-      frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      frameMs.push_back(ms);
+      if (tracing) traceMs.push_back(ms);
+      if (colouring) colourMs.push_back(ms);
       frames += 1.0;
     }
     seconds += std::chrono::duration<double>(Clock::now() - levelStart).count();
@@ -117,6 +159,15 @@ void PlayOneLevel(benchmark::State& state, bool render) {
   state.counters["sim_fps"] = seconds > 0.0 ? frames / seconds : 0.0;
   state.counters["p99_frame_ms"] = Percentile(frameMs, 0.99);
   state.counters["max_frame_ms"] = frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end());
+  if (width == kPhoneWidth) {
+    double memcpyMs = FrameMemcpyMs(width, height);
+    double trace = Percentile(traceMs, 0.99), colour = Percentile(colourMs, 0.99);
+    state.counters["memcpy_ms"] = memcpyMs;
+    state.counters["p99_trace_ms"] = trace;
+    state.counters["p99_colour_ms"] = colour;
+    state.counters["p99_trace_x_memcpy"] = memcpyMs > 0.0 ? trace / memcpyMs : 0.0;
+    state.counters["p99_colour_x_memcpy"] = memcpyMs > 0.0 ? colour / memcpyMs : 0.0;
+  }
 }
 
 void BM_LevelLogicOnly(benchmark::State& state) { PlayOneLevel(state, false); }
@@ -124,6 +175,32 @@ BENCHMARK(BM_LevelLogicOnly)->Name("autoplay_level/baseline")->Unit(benchmark::k
 
 void BM_LevelRendered(benchmark::State& state) { PlayOneLevel(state, true); }
 BENCHMARK(BM_LevelRendered)->Name("autoplay_level/rendered_540x960")->Unit(benchmark::kMillisecond);
+
+void BM_LevelRenderedPhone(benchmark::State& state) { PlayOneLevel(state, true, kPhoneWidth, kPhoneHeight); }
+BENCHMARK(BM_LevelRenderedPhone)->Name("autoplay_level/rendered_1080x1920")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The play screen at 1080 × 1920 a few seconds after the level came up, with nobody touching it: the
+// frame loop alone against the same frames drawn.
+void IdlePlayScreen(benchmark::State& state, bool render) {
+  sdl::SdlBackend* backend = Prepare(kPhoneWidth, kPhoneHeight);
+  if (!backend) {
+    state.SkipWithError("no offscreen backend");
+    return;
+  }
+  Session session;
+  Scene& scene = session.loop->scene();
+  session.loop->onInput = [] { Input::ProcessFrame(); };
+  session.loop->onRender = [backend, &scene] { backend->Render(scene); };
+  while (scene.time().unscaledTime < 3.0) session.loop->Step();
+  if (!render) session.loop->onRender = nullptr;
+  for (auto _ : state) session.loop->Step();
+}
+
+void BM_IdleFrameLogicOnly(benchmark::State& state) { IdlePlayScreen(state, false); }
+BENCHMARK(BM_IdleFrameLogicOnly)->Name("idle_play_frame_1080x1920/baseline")->Unit(benchmark::kMicrosecond);
+
+void BM_IdleFrameRendered(benchmark::State& state) { IdlePlayScreen(state, true); }
+BENCHMARK(BM_IdleFrameRendered)->Name("idle_play_frame_1080x1920/rendered")->Unit(benchmark::kMicrosecond);
 
 // The regular level with the most outline and colour splines.
 int LargestLevel(Scene& scene, const LevelCollection& table) {

@@ -1,11 +1,15 @@
 // Cost of drawing: one offscreen 1080 × 1920 frame of a typical play scene against the floor of clearing
 // the same surface, and start-up (SDL, fonts, every asset, the scene) to the first presented frame.
-// Ratios are printed at the end, from timings of this one run.
+// The "bus" group compares frames of the same scene with a memcpy of one frame: every pixel drawn again,
+// a frame where nothing changed, and a frame where only the pencil moved. Ratios are printed at the end,
+// from timings of this one run.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -71,6 +75,53 @@ void BM_PlaySceneFrame(benchmark::State& state) {
   Assets::Clear();
 }
 BENCHMARK(BM_PlaySceneFrame)->Name("frame_1080x1920/play_scene")->Unit(benchmark::kMillisecond);
+
+void BM_FrameMemcpy(benchmark::State& state) {
+  std::size_t bytes = std::size_t{1080} * 1920 * 4;
+  std::vector<unsigned char> a(bytes, 1), b(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+    a.swap(b);
+  }
+}
+BENCHMARK(BM_FrameMemcpy)->Name("bus_1080x1920/baseline")->Unit(benchmark::kMillisecond);
+
+enum class Change { Everything, Nothing, Pencil };
+
+void BusFrame(benchmark::State& state, Change change) {
+  auto b = MakeBackend(1080, 1920);
+  std::string error;
+  if (!Assets::LoadAll(AssetPaths::Defaults(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Scene scene;
+  test::PlayScene play;
+  play.Build(scene);
+  GameObject* pencil = scene.Find("Level/pencil_skin_galaxy");
+  b->Render(scene);
+  b->Render(scene);
+  int frame = 0;
+  for (auto _ : state) {
+    if (change == Change::Everything) b->renderer().InvalidateAll();
+    if (change == Change::Pencil && pencil) {
+      ++frame;
+      pencil->transform().localPosition.x += (frame % 2 ? 0.5f : -0.5f);
+    }
+    b->Render(scene);
+    SDL_RenderFlush(b->sdlRenderer());
+  }
+  Assets::Clear();
+}
+
+void BM_BusFullRedraw(benchmark::State& state) { BusFrame(state, Change::Everything); }
+BENCHMARK(BM_BusFullRedraw)->Name("bus_1080x1920/play_full_redraw")->Unit(benchmark::kMillisecond);
+void BM_BusUnchanged(benchmark::State& state) { BusFrame(state, Change::Nothing); }
+BENCHMARK(BM_BusUnchanged)->Name("bus_1080x1920/play_unchanged")->Unit(benchmark::kMillisecond);
+void BM_BusPencil(benchmark::State& state) { BusFrame(state, Change::Pencil); }
+BENCHMARK(BM_BusPencil)->Name("bus_1080x1920/play_pencil_moves")->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

@@ -39,6 +39,8 @@ class SdlRenderer final : public RenderDevice {
 
   // One frame of `scene` into SDL's default target, which is `width` × `height` pixels.
   void RenderFrame(const Scene& scene, int width, int height);
+  // The next frame draws every pixel again (every frame does today).
+  void InvalidateAll() {}
 
   struct Stats {
     int renderers = 0;
