@@ -67,5 +67,40 @@ TEST(EdgeClipping, RotatedScaledUiImagesCrossingTheEdgeDrawWithoutFault) {
   EXPECT_EQ(drawn, 108);
 }
 
+// A large, slightly turned texture over most of the target: SDL's filler overflows its integer arithmetic
+// on such triangles and reads texels far outside the image (a crash, or stray colours where it does
+// not crash). Every pixel the texture covers must show its one colour.
+TEST(EdgeClipping, LargeTurnedTexturedTrianglesShowOnlyTheirTexture) {
+  Stage stage(1536, 2048);
+  auto red = RenderTexture::GetTemporary(2048, 2048);
+  RenderDevice& dev = RenderDevice::Current();
+  dev.SetRenderTarget(red.get());
+  dev.ClearRenderTarget(false, true, {1, 0, 0, 1});
+  dev.SetRenderTarget(nullptr);
+  auto look = std::make_shared<Material>(ShaderKind::UnlitTexture, "look");
+  look->SetMainTexture(red);
+  MeshRenderer* r = stage.AddMesh("sheet", Quad(-700, -900, 700, 900), look);
+  struct Case {
+    float angle;
+    Vec2 at;
+  };
+  for (const Case& c : {Case{2.0f, {0, 0}}, Case{-5.0f, {300, -400}}, Case{30.0f, {-500, 700}}, Case{89.0f, {0, 0}}}) {
+    r->transform().localEulerAngles = {0, 0, c.angle};
+    r->transform().localPosition = {c.at.x, c.at.y, 0};
+    sdl::Capture img = stage.Render();
+    int covered = 0, stray = 0;
+    for (int y = 0; y < img.height; y += 3)
+      for (int x = 0; x < img.width; x += 3) {
+        sdl::Capture::Pixel p = img.At(x, y);
+        if (p.r == 0 && p.g == 0 && p.b == 0) continue;  // the black background
+        ++covered;
+        if (!Near(p, {255, 0, 0}, 2)) ++stray;
+      }
+    EXPECT_GT(covered, 50000) << "angle " << c.angle;
+    EXPECT_EQ(stray, 0) << "angle " << c.angle;
+  }
+  RenderTexture::ReleaseTemporary(red);
+}
+
 }  // namespace
 }  // namespace db::test

@@ -8,6 +8,54 @@ namespace db::sdl {
 namespace {
 constexpr int kMaxTilesPerPolygon = 4096;
 constexpr int kMaxVerts = 24;
+
+// SDL's software triangle filler works in 32-bit integers: it multiplies the triangle's doubled area,
+// in half-pixel units (8 × its area in pixels), by texture coordinates in texels (and by colour
+// channels when the colours vary). Past 2^31 the product wraps, the texel it reads lands far outside
+// the image and large images crash the game. Triangles are split until area × largest factor stays a
+// quarter below that point.
+constexpr double kMaxAreaTimesFactor = static_cast<double>(1u << 26);
+// Split depth cap: 2^12 pieces for one triangle is already far past any image on any screen.
+constexpr int kMaxSplitDepth = 12;
+
+double TwiceArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  return std::fabs(static_cast<double>(b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                   static_cast<double>(b.position.y - a.position.y) * (c.position.x - a.position.x));
+}
+
+SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
+  SDL_Vertex m;
+  m.position = {(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f};
+  m.tex_coord = {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f};
+  auto ch = [](Uint8 p, Uint8 q) { return static_cast<Uint8>((static_cast<int>(p) + static_cast<int>(q) + 1) / 2); };
+  m.color = {ch(a.color.r, b.color.r), ch(a.color.g, b.color.g), ch(a.color.b, b.color.b), ch(a.color.a, b.color.a)};
+  return m;
+}
+
+bool SameColour(const SDL_Color& a, const SDL_Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Whether triangles (i, j, k) and (k, j, l) of `v` are an axis-aligned rectangle with axis-aligned
+// texture coordinates, which SDL blits instead of filling as triangles.
+bool IsBlittedQuad(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, std::size_t t) {
+  if (t + 5 >= idx.size()) return false;
+  if (idx[t + 3] != idx[t + 2] || idx[t + 4] != idx[t + 1]) return false;
+  const SDL_Vertex& a = v[static_cast<std::size_t>(idx[t])];
+  const SDL_Vertex& b = v[static_cast<std::size_t>(idx[t + 1])];
+  const SDL_Vertex& c = v[static_cast<std::size_t>(idx[t + 2])];
+  const SDL_Vertex& d = v[static_cast<std::size_t>(idx[t + 5])];
+  // a-b-d-c around: a→b one side, b→d the next, d→c, c→a.
+  // Each side runs along x or y, and its texture coordinate runs along the same axis.
+  auto side = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+    bool alongX = p.position.y == q.position.y && p.tex_coord.y == q.tex_coord.y;
+    bool alongY = p.position.x == q.position.x && p.tex_coord.x == q.tex_coord.x;
+    return alongX || alongY;
+  };
+  return side(a, b) && side(b, d) && side(d, c) && side(c, a) && SameColour(a.color, b.color) &&
+         SameColour(a.color, c.color) && SameColour(a.color, d.color);
+}
+
 }  // namespace
 
 SDL_Color ToSdlColor(Rgba c) {
@@ -90,8 +138,126 @@ bool Batch::Draw(SDL_Renderer* renderer) const {
   if (indices_.empty()) return true;
   if (texture) SDL_SetTextureBlendMode(texture, blend);
   else SDL_SetRenderDrawBlendMode(renderer, blend);
-  return SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                            static_cast<int>(indices_.size())) == 0;
+  SDL_Rect view{0, 0, 0, 0};
+  SDL_RenderGetViewport(renderer, &view);
+  int tw = 0, th = 0;
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  if (!MakeSafe(view.w, view.h, std::max(tw, th))) {
+    return SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                              indices_.data(), static_cast<int>(indices_.size())) == 0;
+  }
+  return SDL_RenderGeometry(renderer, texture, safeVertices_.data(), static_cast<int>(safeVertices_.size()),
+                            safeIndices_.data(), static_cast<int>(safeIndices_.size())) == 0;
+}
+
+// Triangles that SDL's filler cannot take as they are: cut to the target (so no coordinate is far
+// outside it) and split until small enough for the filler's integer arithmetic. Blitted rectangles go
+// through as they are. Returns false (and builds nothing) when every triangle is fine already.
+bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
+  // The cut lies a pixel outside the target, so no pixel centre inside it changes coverage.
+  const float x0 = -1.0f, y0 = -1.0f, x1 = static_cast<float>(targetW) + 1.0f, y1 = static_cast<float>(targetH) + 1.0f;
+  auto inside = [&](const SDL_Vertex& p) {
+    return p.position.x >= x0 && p.position.x <= x1 && p.position.y >= y0 && p.position.y <= y1;
+  };
+  auto tooLarge = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    bool shaded = !SameColour(a.color, b.color) || !SameColour(a.color, c.color);
+    double factor = std::max(textureSide, shaded ? 256 : 0);
+    return factor > 0.0 && TwiceArea(a, b, c) * 0.5 * factor >= kMaxAreaTimesFactor;
+  };
+  bool needed = false;
+  for (std::size_t t = 0; t + 2 < indices_.size() && !needed; t += 3) {
+    if (IsBlittedQuad(vertices_, indices_, t)) {
+      t += 3;
+      continue;
+    }
+    const SDL_Vertex& a = vertices_[static_cast<std::size_t>(indices_[t])];
+    const SDL_Vertex& b = vertices_[static_cast<std::size_t>(indices_[t + 1])];
+    const SDL_Vertex& c = vertices_[static_cast<std::size_t>(indices_[t + 2])];
+    needed = !inside(a) || !inside(b) || !inside(c) || tooLarge(a, b, c);
+  }
+  if (!needed) return false;
+
+  safeVertices_.clear();
+  safeIndices_.clear();
+  auto emit = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    int base = static_cast<int>(safeVertices_.size());
+    safeVertices_.push_back(a);
+    safeVertices_.push_back(b);
+    safeVertices_.push_back(c);
+    safeIndices_.insert(safeIndices_.end(), {base, base + 1, base + 2});
+  };
+  // Halves the longest edge until the piece is small enough.
+  auto split = [&](auto&& self, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) -> void {
+    if (depth >= kMaxSplitDepth || !tooLarge(a, b, c)) {
+      emit(a, b, c);
+      return;
+    }
+    auto len = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+      float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+      return dx * dx + dy * dy;
+    };
+    float ab = len(a, b), bc = len(b, c), ca = len(c, a);
+    if (ab >= bc && ab >= ca) {
+      SDL_Vertex m = Mid(a, b);
+      self(self, a, m, c, depth + 1);
+      self(self, m, b, c, depth + 1);
+    } else if (bc >= ca) {
+      SDL_Vertex m = Mid(b, c);
+      self(self, a, b, m, depth + 1);
+      self(self, a, m, c, depth + 1);
+    } else {
+      SDL_Vertex m = Mid(c, a);
+      self(self, a, b, m, depth + 1);
+      self(self, m, b, c, depth + 1);
+    }
+  };
+  auto toVtx = [](const SDL_Vertex& s) {
+    Vtx v;
+    v.x = s.position.x;
+    v.y = s.position.y;
+    v.c = {s.color.r / 255.0f, s.color.g / 255.0f, s.color.b / 255.0f, s.color.a / 255.0f};
+    v.u = s.tex_coord.x;
+    v.v = s.tex_coord.y;
+    return v;
+  };
+  auto toSdl = [](const Vtx& v) {
+    SDL_Vertex s;
+    s.position = {v.x, v.y};
+    s.color = ToSdlColor(v.c);
+    s.tex_coord = {v.u, v.v};
+    return s;
+  };
+  for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
+    if (IsBlittedQuad(vertices_, indices_, t)) {
+      for (int k = 0; k < 6; ++k) {
+        safeIndices_.push_back(static_cast<int>(safeVertices_.size()));
+        safeVertices_.push_back(vertices_[static_cast<std::size_t>(indices_[t + static_cast<std::size_t>(k)])]);
+      }
+      t += 3;
+      continue;
+    }
+    const SDL_Vertex& a = vertices_[static_cast<std::size_t>(indices_[t])];
+    const SDL_Vertex& b = vertices_[static_cast<std::size_t>(indices_[t + 1])];
+    const SDL_Vertex& c = vertices_[static_cast<std::size_t>(indices_[t + 2])];
+    float minX = std::min({a.position.x, b.position.x, c.position.x});
+    float maxX = std::max({a.position.x, b.position.x, c.position.x});
+    float minY = std::min({a.position.y, b.position.y, c.position.y});
+    float maxY = std::max({a.position.y, b.position.y, c.position.y});
+    if (!(maxX >= x0 && minX <= x1 && maxY >= y0 && minY <= y1)) continue;  // off the target (or NaN)
+    if (inside(a) && inside(b) && inside(c)) {
+      split(split, a, b, c, 0);
+      continue;
+    }
+    // Cut to the target; the pieces' colours and coordinates are interpolated exactly.
+    Vtx p[8] = {toVtx(a), toVtx(b), toVtx(c)}, q[8];
+    int n = 3;
+    n = ClipPolygon(p, n, q, [&](const Vtx& v) { return v.x - x0; });
+    n = ClipPolygon(q, n, p, [&](const Vtx& v) { return x1 - v.x; });
+    n = ClipPolygon(p, n, q, [&](const Vtx& v) { return v.y - y0; });
+    n = ClipPolygon(q, n, p, [&](const Vtx& v) { return y1 - v.y; });
+    for (int i = 1; i + 1 < n; ++i) split(split, toSdl(p[0]), toSdl(p[i]), toSdl(p[i + 1]), 0);
+  }
+  return true;
 }
 
 bool Batch::Bounds(Vec4& out) const {

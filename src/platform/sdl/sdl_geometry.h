@@ -70,14 +70,21 @@ class Batch {
   // 0..1, so a tiled texture draws right on renderers that only sample inside the texture.
   void AddTiledPolygon(const Vtx* v, int n);
 
-  // Draws the batch into the renderer's current target.
+  // Draws the batch into the renderer's current target. Triangles SDL's software filler cannot take as
+  // they are (far outside the target, or too large for its integer arithmetic with this texture) are
+  // cut and split first.
   bool Draw(SDL_Renderer* renderer) const;
   // The batch's vertices bounds in pixels (min x, min y, max x, max y); false when empty.
   bool Bounds(Vec4& out) const;
 
  private:
+  bool MakeSafe(int targetW, int targetH, int textureSide) const;
+
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  // The drawable form when some triangles had to be cut or split (scratch, kept to save allocations).
+  mutable std::vector<SDL_Vertex> safeVertices_;
+  mutable std::vector<int> safeIndices_;
 };
 
 // Pixels per texture unit of a mesh drawn through `toPixels`, from its bounding boxes (for choosing the
