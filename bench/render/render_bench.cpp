@@ -55,26 +55,6 @@ void BM_EmptySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptySceneFrame)->Name("frame_1080x1920/empty_scene")->Unit(benchmark::kMillisecond);
 
-void BM_PlaySceneFrame(benchmark::State& state) {
-  auto b = MakeBackend(1080, 1920);
-  std::string error;
-  if (!Assets::LoadAll(AssetPaths::Defaults(), error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Scene scene;
-  test::PlayScene play;
-  play.Build(scene);
-  b->Render(scene);  // first frame rasterises the sprites and texts
-  for (auto _ : state) {
-    b->Render(scene);
-    SDL_RenderFlush(b->sdlRenderer());
-  }
-  state.counters["triangles"] = b->renderer().lastStats().triangles;
-  state.counters["renderers"] = b->renderer().lastStats().renderers;
-  Assets::Clear();
-}
-BENCHMARK(BM_PlaySceneFrame)->Name("frame_1080x1920/play_scene")->Unit(benchmark::kMillisecond);
 
 void BM_FrameMemcpy(benchmark::State& state) {
   std::size_t bytes = std::size_t{1080} * 1920 * 4;
@@ -113,8 +93,13 @@ void BusFrame(benchmark::State& state, Change change) {
     b->Render(scene);
     SDL_RenderFlush(b->sdlRenderer());
   }
+  state.counters["triangles"] = b->renderer().lastStats().triangles;
+  state.counters["renderers"] = b->renderer().lastStats().renderers;
   Assets::Clear();
 }
+
+void BM_PlaySceneFrame(benchmark::State& state) { BusFrame(state, Change::Everything); }
+BENCHMARK(BM_PlaySceneFrame)->Name("frame_1080x1920/play_scene")->Unit(benchmark::kMillisecond);
 
 void BM_BusFullRedraw(benchmark::State& state) { BusFrame(state, Change::Everything); }
 BENCHMARK(BM_BusFullRedraw)->Name("bus_1080x1920/play_full_redraw")->Unit(benchmark::kMillisecond);
