@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS ?=
 
-.PHONY: all deps configure build run test bench asan clean
+.PHONY: all deps configure build run test bench screens asan clean
 
 all: build
 
@@ -28,6 +28,10 @@ test: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
+
+# The screenshot matrix: every stage at every screen shape, one contact sheet per shape in build/screens.
+screens: build
+	@scripts/screens $(BUILD_DIR) $(BUILD_DIR)/screens
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 asan:
