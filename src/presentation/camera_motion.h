@@ -18,8 +18,6 @@ class CameraMotion : public Component {
   static constexpr double kSquatScreenRatio = static_cast<double>(1.6f);
   static constexpr float kSquatCompletedSize = 190.0f;
   static constexpr float kGalleryCompletedSize = 340.0f;
-  static constexpr float kCompletedWorldX = 58.0f;
-  static constexpr float kGalleryCompletedWorldY = -15.0f;
   static constexpr float kCompletedTiltDegrees = 5.0f;
   static constexpr float kCameraZ = -10.0f;
 
@@ -39,6 +37,8 @@ class CameraMotion : public Component {
   Vec2 completedStateLowerBoundNormalized;
   Vec2 completedStateUpperBoundNormalized;
   bool playState = true;
+  // World units added on every side of a framed rectangle, so no picture touches the edge of its area.
+  float framePadding = 0.0f;
 
   // Reads the four bounds from the UI layout; once, after the UI exists.
   void Initialize();
@@ -46,6 +46,9 @@ class CameraMotion : public Component {
   void Fit(Vec2 p, Vec2 s, bool playState, float duration, bool isGallery);
   // The gallery framing: zooms to `targetOrthographicSize` when it is at least 1 and moves to `position`.
   void Fit(Vec2 position, int targetOrthographicSize);
+  // After the screen or the layout changed: reads the bounds again and repeats the last framing at once,
+  // pose included, so the picture sits where it belongs in the very frame the screen changed.
+  void Refit();
 
   // The visible world size (width, height).
   Vec2 GetCameraSize() const;
@@ -58,7 +61,22 @@ class CameraMotion : public Component {
   static bool IsSquatScreen(int width, int height);
 
  private:
+  struct LastFit {
+    bool valid = false;
+    Vec2 p, s;
+    bool playState = true;
+    bool isGallery = false;
+    bool galleryFit = false;  // the gallery framing followed it
+    Vec2 galleryPosition;
+    int gallerySize = 0;
+  };
+
   Transform& cameraTransform() const;
+  // The camera position that puts world point `p` on the centre of the completed window when the camera
+  // has orthographic size `size` and is turned by `degrees`.
+  Vec2 CompletedCameraPosition(Vec2 p, float size, float degrees) const;
+
+  LastFit last_;
 };
 
 }  // namespace db

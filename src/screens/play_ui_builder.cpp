@@ -34,7 +34,11 @@ Image* Badge(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Ve
   return AddImage(picture, nullptr);
 }
 
-void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, PlayUIController& hud, PlayUI& ui) {
+RectTransform* RectOf(GameObject* obj) { return obj->GetComponent<RectTransform>(); }
+RectTransform* RectOf(Component* c) { return c->gameObject()->GetComponent<RectTransform>(); }
+
+void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, PlayUIController& hud, PlayUI& ui,
+                 PlayLayout& layout) {
   GameObject* strip = Element(scene, "TopBackground", root, kTop, {0.0f, 0.0f}, {0.0f, 540.0f});
   auto* stripRect = strip->GetComponent<RectTransform>();
   stripRect->SetAnchors(kTopLeft, kTopRight);
@@ -42,15 +46,19 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   stripRect->SetAnchoredPosition({0.0f, tablet ? PlayUIController::kPlayTopYTablet : PlayUIController::kPlayTopY});
   hud.topBackgroundImage = AddImage(strip, a.topWave, kTopStrip);
   hud.topBackgroundImage->preserveAspect = false;
+  layout.topStrip = stripRect;
 
   GameObject* top = Filler(scene, "PlayTop", root);
   hud.playTopCanvasGroup = top->AddComponent<CanvasGroup>();
 
   hud.avatarImage = Badge(scene, "Avatar", top, kTopLeft, {118.0f, -128.0f}, 168.0f, 148.0f, a);
   hud.iconImage = Badge(scene, "LevelIcon", top, kTopRight, {-118.0f, -128.0f}, 168.0f, 112.0f, a);
+  layout.avatar = RectOf(hud.avatarImage->transform().parent());
+  layout.levelIcon = RectOf(hud.iconImage->transform().parent());
 
   GameObject* plate = Element(scene, "LevelPlate", top, kTop, {0.0f, -133.0f}, {540.0f, 186.0f});
   AddImage(plate, a.plate, Hex(0xFFFFFF, 0.96f))->preserveAspect = false;
+  layout.levelPlate = RectOf(plate);
   hud.textLevel = AddText(Element(scene, "TextLevel", plate, kCentre, {0.0f, 30.0f}, {500.0f, 84.0f}), "LEVEL 1",
                           66.0f, true, kInk);
   hud.textEncourage = AddText(Element(scene, "TextEncourage", plate, kCentre, {0.0f, -40.0f}, {510.0f, 60.0f}),
@@ -60,10 +68,12 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   AddImage(gallery, a.galleryButton, {1, 1, 1, 1}, true);
   ui.galleryButton = gallery->AddComponent<Button>();
   hud.rectTransformGallery = gallery->GetComponent<RectTransform>();
+  layout.galleryButton = RectOf(gallery);
 
   GameObject* skin = Element(scene, "SkinButton", top, kTopRight, {-96.0f, tablet ? -292.0f : -318.0f}, {124.0f, 124.0f});
   AddImage(skin, a.skinButton, {1, 1, 1, 1}, true);
   ui.skinButton = skin->AddComponent<Button>();
+  layout.skinButton = RectOf(skin);
   GameObject* notify = Element(scene, "NewSkin", skin, kCentre, {44.0f, 44.0f}, {54.0f, 54.0f});
   hud.newPenskinNotification = AddImage(notify, a.notify);
   notify->SetActive(false);
@@ -73,10 +83,12 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   ui.settingsButton = settings->AddComponent<Button>();
 }
 
-void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui) {
+void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui,
+                        PlayLayout& layout) {
   GameObject* group = Element(scene, "ColorButtons", root, kBottom, {0.0f, 200.0f}, {960.0f, 260.0f});
   hud.colorButtonsCanvasGroup = group->AddComponent<CanvasGroup>();
   hud.colorButtonsCanvasGroup->alpha = 0.0f;
+  layout.colourGroup = RectOf(group);
   const char* names[3] = {"ColorButtonA", "ColorButtonB", "ColorButtonC"};
   Ref<Image>* images[3] = {&hud.imageColorButtonA, &hud.imageColorButtonB, &hud.imageColorButtonC};
   PlayUIController* h = &hud;
@@ -84,6 +96,7 @@ void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayU
     GameObject* b = Element(scene, names[i], group, kCentre, {static_cast<float>(i - 1) * 300.0f, 0.0f}, {232.0f, 232.0f});
     *images[i] = AddImage(b, a.colorDisc, {1, 1, 1, 1}, true);
     ui.colorButtons[static_cast<std::size_t>(i)] = AddButton(b, [h, i] { h->ChooseColor(i); });
+    layout.colourButtons[i] = RectOf(b);
     AddImage(Element(scene, "Ring", b, kCentre, {0.0f, 0.0f}, {232.0f, 232.0f}), a.colorRing, Hex(0xFFFFFF, 0.9f));
   }
   group->SetActive(false);
@@ -91,31 +104,26 @@ void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayU
   GameObject* done = Element(scene, "DoneButton", root, kBottom, {0.0f, 200.0f}, {250.0f, 250.0f});
   hud.drawColorDoneButton = AddImage(done, a.doneButton, {1, 1, 1, 0}, true);
   hud.buttonDone = ui.doneButton = AddButton(done, [h] { h->ColorDrawDone(); });
+  layout.doneButton = RectOf(done);
   done->SetActive(false);
 }
 
-void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, Camera* camera, PlayUI& ui) {
+void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, Camera* camera, PlayUI& ui, PlayLayout& layout) {
   GameObject* cardObj = Filler(scene, "WinCard", root);
   auto* card = cardObj->AddComponent<CaptureImageUIController>();
   card->canvasGroup = cardObj->AddComponent<CanvasGroup>();
   card->mainCamera = camera;
   ui.card = card;
 
-  // The photo: the camera frames the finished picture into the frame's window (between p3 and p4).
-  // The camera then ends 58 units right of the picture and, for a level, turned by 5 degrees about its
-  // own centre, which carries the picture a little up and to the right; the frame sits where the picture
-  // ends up and leans the same way, and the window aims low by as much as the turn lifts the picture.
-  // On squat screens the picture keeps a fixed size that comes out larger, so the frame is larger there.
-  const Vec2 photoAt = tablet ? Vec2{-245.0f, 120.0f} : Vec2{-193.0f, 196.0f};
-  const float photoScale = tablet ? 1.15f : 1.0f;
-  const float aimLow = tablet ? 23.0f : 16.0f;
-  GameObject* photo = Element(scene, "PhotoFrame", cardObj, kCentre, photoAt, {640.0f, 640.0f});
-  photo->transform().localScale = {photoScale, photoScale, 1.0f};
-  photo->transform().localEulerAngles.z = -5.0f;
+  // The photo: the camera frames the finished picture into the frame's window (between p3 and p4) and
+  // turns with it, so the picture lies in the frame as the frame leans. The layout places and sizes it.
+  GameObject* photo = Element(scene, "PhotoFrame", cardObj, kCentre, {0.0f, 0.0f}, {640.0f, 640.0f});
+  photo->transform().localEulerAngles.z = -CameraMotion::kCompletedTiltDegrees;
   ui.captureImage = AddImage(photo, a.photoFrame);
   ui.captureImage->preserveAspect = false;
-  ui.p3 = Marker(scene, "P3", photo, kCentre, {-260.0f, -260.0f - aimLow});
-  ui.p4 = Marker(scene, "P4", photo, kCentre, {260.0f, 260.0f - aimLow});
+  ui.p3 = Marker(scene, "P3", photo, kCentre, {-260.0f, -260.0f});
+  ui.p4 = Marker(scene, "P4", photo, kCentre, {260.0f, 260.0f});
+  layout.photoFrame = RectOf(photo);
   GameObject* tape = Element(scene, "Tape", photo, kCentre, {0.0f, 298.0f}, {220.0f, 70.0f});
   tape->transform().localEulerAngles.z = 4.0f;
   AddImage(tape, a.tape);
@@ -124,14 +132,15 @@ void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, C
   body->transform().localScale = {0.6f, 0.6f, 1.0f};
   card->mainObject = body->GetComponent<RectTransform>();
 
-  const float right = tablet ? 380.0f : 335.0f;
-  const float rowY = tablet ? 240.0f : 330.0f;
-  card->avatarImage = Badge(scene, "CardAvatar", body, kCentre, {right, rowY}, 236.0f, 210.0f, a);
-  card->textName = AddText(Element(scene, "TextName", body, kCentre, {right, rowY - 160.0f}, {420.0f, 72.0f}), "", 56.0f,
-                           true, kInk);
-  card->iconImage = Badge(scene, "CardIcon", body, kCentre, {right, rowY - 290.0f}, 140.0f, 96.0f, a);
+  card->avatarImage = Badge(scene, "CardAvatar", body, kCentre, {0.0f, 0.0f}, 236.0f, 210.0f, a);
+  card->textName = AddText(Element(scene, "TextName", body, kCentre, {0.0f, 0.0f}, {420.0f, 72.0f}), "", 56.0f, true, kInk);
+  card->iconImage = Badge(scene, "CardIcon", body, kCentre, {0.0f, 0.0f}, 140.0f, 96.0f, a);
+  layout.cardAvatar = RectOf(card->avatarImage->transform().parent());
+  layout.cardName = RectOf(card->textName.get());
+  layout.cardIcon = RectOf(card->iconImage->transform().parent());
 
-  GameObject* score = Element(scene, "ScorePanel", body, kCentre, {0.0f, tablet ? -546.0f : -366.0f}, {980.0f, 412.0f});
+  GameObject* score = Element(scene, "ScorePanel", body, kCentre, {0.0f, 0.0f}, {980.0f, 412.0f});
+  layout.scorePanel = RectOf(score);
   AddImage(score, a.scorePanel)->preserveAspect = false;
   card->textComment = AddText(Element(scene, "TextComment", score, kCentre, {0.0f, 92.0f}, {920.0f, 150.0f}), "", 62.0f,
                               true, kPraise);
@@ -182,8 +191,9 @@ Button* WideButton(Scene& scene, const char* name, GameObject* parent, Vec2 at, 
   return AddButton(obj, std::move(onClick));
 }
 
-void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, bool tablet, PlayUIController& hud, PlayUI& ui) {
-  const float buttonsY = tablet ? 150.0f : 196.0f;
+void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui,
+                   PlayLayout& layout) {
+  const float buttonsY = 196.0f;
   GameObject* win = Filler(scene, "LevelCompleted", root);
   hud.levelCompletedObject = win;
 
@@ -196,6 +206,7 @@ void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, bool table
   hud.levelCompletedTopCanvasGroup = top->AddComponent<CanvasGroup>();
   GameObject* banner = Element(scene, "Banner", top, kTop, {0.0f, -190.0f}, {820.0f, 220.0f});
   AddImage(banner, a.ribbon);
+  layout.banner = RectOf(banner);
   AddText(Element(scene, "Title", banner, kCentre, {0.0f, 14.0f}, {620.0f, 100.0f}), "COMPLETED!", 74.0f, true,
           Hex(0xFFFFFF));
 
@@ -209,11 +220,14 @@ void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, bool table
   GameObject* replay = Element(scene, "ButtonReplay", normal, kBottom, {-262.0f, buttonsY}, {165.0f, 165.0f});
   AddImage(replay, a.replayButton, {1, 1, 1, 1}, true);
   hud.buttonReplay = ui.replayButton = AddButton(replay, [h] { h->ReplayLevel(); });
+  layout.nextButton = RectOf(ui.nextButton);
+  layout.replayButton = RectOf(replay);
 
   GameObject* gallery = Filler(scene, "GalleryWin", bottom);
   hud.buttonGalleryWin = gallery;
   ui.galleryDoneButton = WideButton(scene, "ButtonGalleryDone", gallery, {0.0f, buttonsY}, "DONE", a,
                                     [h] { h->DoneGalleryLevel(); });
+  layout.galleryDoneButton = RectOf(ui.galleryDoneButton);
   gallery->SetActive(false);
 
   win->SetActive(false);
@@ -267,14 +281,23 @@ PlayUI BuildPlayUI(Scene& scene, GameObject* canvasRoot, const UiAssets& assets,
   sfx->outputAudioMixerGroup = AudioMixer::Main().FindGroup("Master/Effect");
   hud->levelCompleteSFX = sfx;
 
-  BuildTopBar(scene, root, assets, tablet, *hud, ui);
-  BuildColourButtons(scene, root, assets, *hud, ui);
-  BuildCard(scene, root, assets, tablet, mainCamera, ui);
-  BuildWinPanel(scene, root, assets, tablet, *hud, ui);
+  auto* layout = root->AddComponent<PlayLayout>();
+  layout->hud = hud;
+  layout->canvas = ui.canvasRect;
+  ui.layout = layout;
+  BuildTopBar(scene, root, assets, tablet, *hud, ui, *layout);
+  BuildColourButtons(scene, root, assets, *hud, ui, *layout);
+  BuildWinPanel(scene, root, assets, *hud, ui, *layout);
+  // The card goes over the win panel, so the confetti falls behind the score and the praise.
+  BuildCard(scene, root, assets, mainCamera, ui, *layout);
+  layout->card = ui.card;
 
   // The play area: below the top bar's strip, above the colour buttons.
-  ui.p1 = Marker(scene, "P1", root, {0.0f, 0.0f}, {60.0f, 380.0f});
-  ui.p2 = Marker(scene, "P2", root, {1.0f, 1.0f}, {-60.0f, tablet ? -390.0f : -430.0f});
+  ui.p1 = Marker(scene, "P1", root, {0.0f, 0.0f}, {0.0f, 0.0f});
+  ui.p2 = Marker(scene, "P2", root, {1.0f, 1.0f}, {0.0f, 0.0f});
+  layout->p1 = ui.p1;
+  layout->p2 = ui.p2;
+  layout->Apply();
   return ui;
 }
 
@@ -286,6 +309,9 @@ void ConfigureCameraMotion(CameraMotion& motion, Camera& camera, const PlayUI& u
   motion.p3RectTransform = ui.p3;
   motion.p4RectTransform = ui.p4;
   motion.captureImage = ui.captureImage;
+  if (ui.layout) ui.layout->cameraMotion = &motion;
+  // The ink, the marks' glow and a little air around every picture.
+  motion.framePadding = 12.0f;
   // Pictures are 100-200 units across: the first outline may be small, but the view never closes in on
   // less than about 140 units of height, nor backs off so far that a picture looks lost.
   motion.minOrthographicSize = 70.0f;

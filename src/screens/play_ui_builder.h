@@ -14,6 +14,7 @@
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/cool_effect.h"
 #include "presentation/photo_backdrop.h"
+#include "screens/play_layout.h"
 #include "screens/play_ui_controller.h"
 
 namespace db {
@@ -36,6 +37,7 @@ struct UiAssets {
 struct PlayUI {
   GameObject* root = nullptr;  // under the canvas; carries the HUD controller
   PlayUIController* hud = nullptr;
+  PlayLayout* layout = nullptr;  // on the root; places everything for the screen's shape
   CaptureImageUIController* card = nullptr;
   RectTransform* canvasRect = nullptr;
   RectTransform* p1 = nullptr;  // play area, lower-left

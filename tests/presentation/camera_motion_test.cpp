@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "presentation_fixture.h"
 
 namespace db {
@@ -103,7 +106,9 @@ TEST_F(CameraMotionTest, ZoomMakesTheRectangleJustFitAndIsLimitedOnlyInPlay) {
       {"half the play area, at the minimum", true, {50.0f, 80.0f}, 100.0f, 1000.0f, 100.0f},
       {"small, limited by the minimum", true, {10.0f, 16.0f}, 30.0f, 1000.0f, 30.0f},
       {"huge, limited by the maximum", true, {1000.0f, 160.0f}, 1.0f, 300.0f, 300.0f},
-      {"completed state is not limited", false, {112.5f, 50.0f}, 1.0f, 300.0f, 400.0f},
+      // The finished picture is shown turned by 5 degrees: the window must hold the turned rectangle.
+      {"completed state is not limited", false, {112.5f, 50.0f}, 1.0f, 300.0f,
+       100.0f * (112.5f * std::cos(0.0872665f) + 50.0f * std::sin(0.0872665f)) / 28.125f},
   };
   Build(1080, 1920);
   for (const ZoomCase& c : cases) {
@@ -180,51 +185,59 @@ struct CompletedCase {
   const char* name;
   int width, height;
   bool isGallery;
+  float windows;  // the rectangle's width in picture-window widths at size 100
   float expectedSize;
 };
 
-TEST_F(CameraMotionTest, CompletedFramingEndsAtTheSizeForTheScreenAndTheFinalPose) {
-  // The rectangle is twice as wide as the picture window at size 100, so a level on a tall screen ends
-  // at the computed 200; squat screens use 190 and a gallery picture on a tall one 340.
+// Where the centre of the card's window is on the screen, in pixels.
+Vec2 WindowCentre(const CameraMotion& m) {
+  const Vec2 c = (m.completedStateLowerBoundNormalized + m.completedStateUpperBoundNormalized) * 0.5f;
+  return {c.x * static_cast<float>(Screen::width()), c.y * static_cast<float>(Screen::height())};
+}
+
+TEST_F(CameraMotionTest, CompletedFramingEndsAtTheSizeForTheScreenWithThePictureOnTheWindow) {
+  // Squat screens keep 190 and a gallery picture on a tall one 340, unless the picture would then spill
+  // over the window; a level on a tall screen ends at the computed size. Wherever the picture is, it ends
+  // on the window's centre, turned by 5 degrees for a level.
+  const float turned = std::cos(0.0872665f) + 0.5f * std::sin(0.0872665f);  // a 2:1 rectangle turned
   const CompletedCase cases[] = {
-      {"tablet, level", 1536, 2048, false, 190.0f},
-      {"tablet, gallery", 1536, 2048, true, 190.0f},
-      {"ratio exactly 1.6, level", 1200, 1920, false, 190.0f},
-      {"phone, gallery", 1080, 1920, true, 340.0f},
-      {"phone, level", 1080, 1920, false, 200.0f},
+      {"tablet, level", 1536, 2048, false, 0.5f, 190.0f},
+      {"tablet, gallery", 1536, 2048, true, 0.5f, 190.0f},
+      {"ratio exactly 1.6, level", 1200, 1920, false, 0.5f, 190.0f},
+      {"tablet, a level too large for 190", 1536, 2048, false, 2.0f, 200.0f * turned},
+      {"phone, gallery", 1080, 1920, true, 2.0f, 340.0f},
+      {"phone, gallery too large for 340", 1080, 1920, true, 4.0f, 400.0f},
+      {"phone, level", 1080, 1920, false, 2.0f, 200.0f * turned},
   };
   for (const CompletedCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Build(c.width, c.height);
-    const float windowWidth = 0.25f * 2.0f * 100.0f * camera->aspect();
-    motion->Fit({0.0f, 0.0f}, {2.0f * windowWidth, 50.0f}, false, 0.5f, c.isGallery);
-    EXPECT_FALSE(motion->playState);
-    Seconds(0.6f);
-    EXPECT_FLOAT_EQ(Size(), c.expectedSize);
-    EXPECT_FLOAT_EQ(camera->transform().position().x, 58.0f);
-    if (c.isGallery) {
-      EXPECT_FLOAT_EQ(camera->transform().position().y, -15.0f);
-      EXPECT_NEAR(Tilt(), 0.0f, 1e-4f);
-    } else {
-      EXPECT_NEAR(Tilt(), 5.0f, 1e-4f);
+    for (Vec2 at : {Vec2{0.0f, 0.0f}, Vec2{-150.0f, 80.0f}}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at.x));
+      Build(c.width, c.height);
+      const float windowWidth = 0.25f * 2.0f * 100.0f * camera->aspect();
+      motion->Fit(at, {c.windows * windowWidth, c.windows * windowWidth * 0.5f}, false, 0.5f, c.isGallery);
+      EXPECT_FALSE(motion->playState);
+      Seconds(0.6f);
+      EXPECT_NEAR(Size(), c.expectedSize, 0.01f);
+      EXPECT_NEAR(Tilt(), c.isGallery ? 0.0f : 5.0f, 1e-4f);
+      const Vec3 shown = camera->WorldToScreenPoint({at.x, at.y, 0.0f});
+      ExpectNear(shown.xy(), WindowCentre(*motion), 0.05f);
+      scene().DestroyImmediate(motion->canvasRectTransform->gameObject());
+      scene().DestroyImmediate(camera->gameObject());
     }
-    scene().DestroyImmediate(motion->canvasRectTransform->gameObject());
-    scene().DestroyImmediate(camera->gameObject());
   }
 }
 
-TEST_F(CameraMotionTest, ImmediateFitAppliesAtOnceButStillStartsTheFinalTweens) {
+TEST_F(CameraMotionTest, ImmediateFitAppliesAtOnceButStillStartsTheTurn) {
   Build(1080, 1920);
-  // Completed state, at once: the computed size stays (no 190/340), yet the tilt and x = 58 follow.
+  // Completed state, at once: the computed size stays (no 190/340), the picture lands on the window at
+  // once, and the tilt follows over half a second.
   motion->Fit({0.0f, 0.0f}, {56.25f, 50.0f}, false, 0.0f, false);
-  EXPECT_FLOAT_EQ(Size(), 200.0f);
-  // The window's centre sits left of and above the view's centre; the camera moved to put it on (0, 0).
-  EXPECT_FLOAT_EQ(Position().x, 0.125f * 225.0f);
-  EXPECT_FLOAT_EQ(Position().y, -0.125f * 400.0f);
+  const float turned = 200.0f * (std::cos(0.0872665f) + 50.0f / 56.25f * std::sin(0.0872665f));
+  EXPECT_FLOAT_EQ(Size(), turned);
   Seconds(0.6f);
-  EXPECT_FLOAT_EQ(Size(), 200.0f);
-  EXPECT_FLOAT_EQ(Position().x, 58.0f);
+  EXPECT_FLOAT_EQ(Size(), turned);
   EXPECT_NEAR(Tilt(), 5.0f, 1e-4f);
+  ExpectNear(camera->WorldToScreenPoint({0.0f, 0.0f, 0.0f}).xy(), WindowCentre(*motion), 0.05f);
 
   // Back in play, at once: the tilt is undone over 0.1 s.
   motion->Fit({0.0f, 0.0f}, {101.25f, 160.0f}, true, 0.0f, false);
@@ -233,6 +246,31 @@ TEST_F(CameraMotionTest, ImmediateFitAppliesAtOnceButStillStartsTheFinalTweens) 
   EXPECT_GT(Tilt(), 0.1f);
   Frames(4);
   EXPECT_NEAR(Tilt(), 0.0f, 1e-4f);
+}
+
+TEST_F(CameraMotionTest, RefitAfterAResizeFramesTheLastRectangleAgainAtOnce) {
+  Build(1080, 1920);
+  motion->Fit({30.0f, -20.0f}, {101.25f, 160.0f}, true, 0.5f, false);
+  Frames(5);  // mid-tween
+  // The window turns landscape: the play area is now wide and low.
+  Screen::SetResolution(1920, 1080);
+  motion->Refit();
+  Vec2 b1, b2;
+  motion->GetBoundPoints(b1, b2);
+  // The rectangle just fits the new play area's tighter axis and is centred on it; nothing runs on.
+  EXPECT_NEAR(std::max(101.25f / (b2.x - b1.x), 160.0f / (b2.y - b1.y)), 1.0f, 1e-4f);
+  ExpectNear((b1 + b2) * 0.5f, {30.0f, -20.0f}, 1e-3f);
+  const float size = Size();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(Size(), size);
+
+  // On the card: the picture stays on the window, turned.
+  motion->Fit({0.0f, 0.0f}, {40.0f, 40.0f}, false, 0.5f, false);
+  Seconds(0.6f);
+  Screen::SetResolution(1080, 1920);
+  motion->Refit();
+  EXPECT_NEAR(Tilt(), 5.0f, 1e-4f);
+  ExpectNear(camera->WorldToScreenPoint({0.0f, 0.0f, 0.0f}).xy(), WindowCentre(*motion), 0.05f);
 }
 
 TEST_F(CameraMotionTest, GalleryFramingMovesAndZoomsOnlyForASizeOfAtLeastOne) {

@@ -3,6 +3,8 @@
 // keeps the frames as PNG files (in the build tree, and in $DB_SCREENSHOT_DIR when that is set).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +21,7 @@ namespace db {
 namespace {
 
 constexpr Rgba kSun{1.0f, 0.82f, 0.25f, 1.0f};
+constexpr Rgba kStripColour{0x9B / 255.0f, 0x8C / 255.0f, 0xFF / 255.0f, 1.0f};  // the top bar in play
 
 // A stand-in for a finished picture about 150 units across: a sun with rays and an inked outline.
 void BuildPicture(Scene& scene) {
@@ -172,7 +175,33 @@ struct ScreenCase {
   int width, height;
 };
 
-const ScreenCase kScreens[] = {{"phone", 1080, 1920}, {"tablet", 1536, 2048}};
+// Phones 9:16 and 9:21, tablets 3:4 and 4:5, landscape windows 16:9 and 16:10.
+const ScreenCase kScreens[] = {{"phone", 1080, 1920},   {"phone_9x21", 1080, 2520},  {"tablet", 1536, 2048},
+                               {"tablet_4x5", 1600, 2000}, {"landscape", 1920, 1080}, {"landscape_16x10", 1920, 1200}};
+
+// Whether `p` lies inside the convex quad `q` (corners in order, either winding).
+bool InsideQuad(Vec2 p, const std::array<Vec2, 4>& q) {
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 a = q[static_cast<std::size_t>(i)], b = q[static_cast<std::size_t>((i + 1) % 4)];
+    const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    const int s = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+    if (s != 0 && sign != 0 && s != sign) return false;
+    if (s != 0) sign = s;
+  }
+  return true;
+}
+
+bool Overlap(const std::array<Vec2, 4>& a, Vec2 lo, Vec2 hi) {
+  Vec2 amin = a[0], amax = a[0];
+  for (Vec2 p : a) {
+    amin = {std::min(amin.x, p.x), std::min(amin.y, p.y)};
+    amax = {std::max(amax.x, p.x), std::max(amax.y, p.y)};
+  }
+  return amin.x < hi.x && amax.x > lo.x && amin.y < hi.y && amax.y > lo.y;
+}
+
+constexpr float kPictureHalf = 72.0f;  // the test picture's rays reach 72 units from its centre
 
 bool NearColour(const sdl::Capture::Pixel& p, Rgba c, int tol) {
   return std::abs(p.r - static_cast<int>(c.r * 255.0f)) <= tol && std::abs(p.g - static_cast<int>(c.g * 255.0f)) <= tol &&
@@ -188,13 +217,26 @@ TEST_F(PlayScreenRender, ColouringFramesThePictureBetweenTheBarsAndTintsTheButto
 
     // The whole picture lies between the play-area markers.
     const Vec2 lo = ui.p1->ScreenCenter(), hi = ui.p2->ScreenCenter();
-    for (Vec2 corner : {Vec2{-72, -72}, Vec2{72, 72}}) {
-      Vec2 at = OnScreen(corner);
+    const Vec2 picLo = OnScreen({-kPictureHalf, -kPictureHalf}), picHi = OnScreen({kPictureHalf, kPictureHalf});
+    for (Vec2 at : {picLo, picHi}) {
       EXPECT_GE(at.x, lo.x - 1.0f);
       EXPECT_LE(at.x, hi.x + 1.0f);
       EXPECT_GE(at.y, lo.y - 1.0f);
       EXPECT_LE(at.y, hi.y + 1.0f);
     }
+    // No control of the HUD covers the picture, and the top bar's strip shows nowhere over it.
+    for (const char* name : {"PlayTop/Avatar", "PlayTop/LevelIcon", "PlayTop/LevelPlate", "PlayTop/GalleryButton",
+                             "PlayTop/SkinButton", "ColorButtons/ColorButtonA", "ColorButtons/ColorButtonB",
+                             "ColorButtons/ColorButtonC", "DoneButton"}) {
+      GameObject* obj = ui.root->transform().Find(name);
+      ASSERT_NE(obj, nullptr) << name;
+      EXPECT_FALSE(Overlap(obj->GetComponent<RectTransform>()->ScreenCorners(), picLo, picHi)) << name;
+    }
+    int stripPixels = 0;
+    for (int y = static_cast<int>(picLo.y); y < static_cast<int>(picHi.y); y += 3)
+      for (int x = static_cast<int>(picLo.x); x < static_cast<int>(picHi.x); x += 3)
+        if (NearColour(img.AtScreen(x, y), kStripColour, 6)) ++stripPixels;
+    EXPECT_EQ(stripPixels, 0);
     Vec2 sun = OnScreen({0.0f, -20.0f});
     EXPECT_TRUE(NearColour(img.AtScreen(static_cast<int>(sun.x), static_cast<int>(sun.y)), kSun, 12));
     Vec2 b = ui.colorButtons[1]->GetComponent<RectTransform>()->ScreenCenter();
@@ -211,20 +253,33 @@ TEST_F(PlayScreenRender, WonPictureSitsInsideTheCardWindow) {
     Win();
     sdl::Capture img = Shoot(std::string("play_win_") + sc.name + ".png");
 
-    // The picture's centre shows inside the window, and well away from its edges.
-    const Vec2 w3 = ui.p3->ScreenCenter(), w4 = ui.p4->ScreenCenter();
+    // The picture sits on the frame's centre, and all of it lies inside the frame's window (the photo
+    // frame's art leaves 40 of its 640 units of border on every side).
+    RectTransform* frame = ui.captureImage->GetComponent<RectTransform>();
     const Vec2 centre = OnScreen({0.0f, 0.0f});
-    // The layout puts the frame where a picture of this size ends up.
-    const Vec2 frame = ui.captureImage->GetComponent<RectTransform>()->ScreenCenter();
-    EXPECT_NEAR(centre.x, frame.x, 0.03f * (w4.x - w3.x));
-    EXPECT_NEAR(centre.y, frame.y, 0.03f * (w4.x - w3.x));
-    const float margin = 0.15f * (w4.x - w3.x);
-    EXPECT_GT(centre.x, w3.x + margin);
-    EXPECT_LT(centre.x, w4.x - margin);
-    EXPECT_GT(centre.y, w3.y + margin);
-    EXPECT_LT(centre.y, w4.y - margin);
-    Vec2 sun = OnScreen({0.0f, -20.0f});
-    EXPECT_TRUE(NearColour(img.AtScreen(static_cast<int>(sun.x), static_cast<int>(sun.y)), kSun, 12));
+    const Vec2 frameCentre = frame->ScreenCenter();
+    const float windowSide = Vec2::Distance(ui.p3->ScreenCenter(), ui.p4->ScreenCenter()) / 1.41421356f;
+    EXPECT_NEAR(centre.x, frameCentre.x, 0.03f * windowSide);
+    EXPECT_NEAR(centre.y, frameCentre.y, 0.03f * windowSide);
+    const Matrix2D toScreen = frame->LocalToScreen();
+    const std::array<Vec2, 4> window = {toScreen.Apply(Vec2{-280.0f, -280.0f}), toScreen.Apply(Vec2{-280.0f, 280.0f}),
+                                        toScreen.Apply(Vec2{280.0f, 280.0f}), toScreen.Apply(Vec2{280.0f, -280.0f})};
+    for (Vec2 corner : {Vec2{-1, -1}, Vec2{-1, 1}, Vec2{1, 1}, Vec2{1, -1}})
+      EXPECT_TRUE(InsideQuad(OnScreen(corner * kPictureHalf), window)) << corner.x << ", " << corner.y;
+    // The whole frame is on the screen.
+    for (Vec2 c : frame->ScreenCorners()) {
+      EXPECT_GE(c.x, 0.0f);
+      EXPECT_LE(c.x, static_cast<float>(sc.width));
+      EXPECT_GE(c.y, 0.0f);
+      EXPECT_LE(c.y, static_cast<float>(sc.height));
+    }
+    // The sun shows (confetti may cover a point or two of it).
+    int sunny = 0;
+    for (Vec2 at : {Vec2{0.0f, -20.0f}, Vec2{-20.0f, -10.0f}, Vec2{20.0f, -10.0f}, Vec2{0.0f, 25.0f}, Vec2{-25.0f, 15.0f}}) {
+      Vec2 p = OnScreen(at);
+      if (NearColour(img.AtScreen(static_cast<int>(p.x), static_cast<int>(p.y)), kSun, 12)) ++sunny;
+    }
+    EXPECT_GE(sunny, 3);
     EXPECT_TRUE(ui.hud->levelCompletedBottomCanvasGroup->blocksRaycasts);
     TearDown();
   }

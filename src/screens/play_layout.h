@@ -1,0 +1,55 @@
+// Places the play screen for the shape of the screen it is on: a phone (portrait, taller than 16:10), a
+// tablet (portrait up to 16:10, and near-square windows) or a landscape window. The builder makes the
+// widgets; this component decides where they go, and does it again in the frame the screen changes size
+// (a resized window, a fullscreen toggle), refitting the camera in the same frame.
+#pragma once
+
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
+#include "platform/media/ui.h"
+#include "presentation/camera_motion.h"
+#include "presentation/capture_image_ui_controller.h"
+#include "screens/play_ui_controller.h"
+
+namespace db {
+
+enum class ScreenShape { Phone, Tablet, Landscape };
+
+class PlayLayout : public Component {
+ public:
+  // Canvas width over height above which the screen is laid out as a landscape window.
+  static constexpr float kLandscapeAspect = 1.2f;
+
+  Ref<PlayUIController> hud;
+  Ref<CameraMotion> cameraMotion;  // refitted after every re-layout
+  Ref<CaptureImageUIController> card;
+  Ref<RectTransform> canvas;
+  // Top bar.
+  Ref<RectTransform> topStrip, avatar, levelIcon, levelPlate, galleryButton, skinButton;
+  // Colouring.
+  Ref<RectTransform> colourGroup, doneButton, p1, p2;
+  Ref<RectTransform> colourButtons[3];
+  // The photo card and the win panel.
+  Ref<RectTransform> photoFrame, cardAvatar, cardName, cardIcon, scorePanel;
+  Ref<RectTransform> banner, nextButton, replayButton, galleryDoneButton;
+
+  static ScreenShape ShapeOf(Vec2 canvasSize);
+  ScreenShape shape() const { return shape_; }
+
+  // Places everything for the current screen.
+  void Apply();
+  // Watches the screen's size; on a change, lays out again and refits the camera.
+  void LateUpdate() override;
+
+ private:
+  void ApplyPhone(Vec2 canvasSize);
+  void ApplyTablet(Vec2 canvasSize);
+  void ApplyLandscape(Vec2 canvasSize);
+  // The card's body is scaled by the card controller; its elements are placed in canvas units.
+  void PlaceCardBody(Vec2 avatarAt, Vec2 nameAt, Vec2 iconAt, Vec2 scoreAt, float k);
+
+  ScreenShape shape_ = ScreenShape::Phone;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace db
