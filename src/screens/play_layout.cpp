@@ -57,6 +57,8 @@ void PlayLayout::ApplyPhone(Vec2 c) {
   Place(levelPlate, kTop, Vec2{0.0f, -133.0f} * k, k);
   Place(galleryButton, kTopLeft, Vec2{96.0f, -318.0f} * k, k);
   Place(skinButton, kTopRight, Vec2{-96.0f, -318.0f} * k, k);
+  // Beside the skin button, on the strip, so the column under the top bar stays free for the picture.
+  Place(settingsButton, kTopRight, Vec2{-236.0f, -318.0f} * k, k);
   if (topStrip) topStrip->sizeDelta = {240.0f, 540.0f * k};
 
   Place(colourGroup, kBottom, {0.0f, 210.0f}, k);
@@ -79,6 +81,7 @@ void PlayLayout::ApplyTablet(Vec2 c) {
   Place(levelPlate, kTop, {0.0f, -133.0f});
   Place(galleryButton, kTopLeft, {96.0f, -292.0f});
   Place(skinButton, kTopRight, {-96.0f, -292.0f});
+  Place(settingsButton, kTopRight, {-236.0f, -292.0f});
   if (topStrip) topStrip->sizeDelta = {240.0f, 540.0f};
 
   Place(colourGroup, kBottom, {0.0f, 175.0f});
@@ -104,6 +107,7 @@ void PlayLayout::ApplyLandscape(Vec2 c) {
   Place(levelPlate, kTop, {0.0f, rowY - 4.0f}, k);
   Place(galleryButton, kTopLeft, {250.0f, rowY}, k);
   Place(skinButton, kTopRight, {-250.0f, rowY}, k);
+  Place(settingsButton, kTopRight, {-370.0f, rowY}, k);
   if (topStrip) topStrip->sizeDelta = {240.0f, 300.0f};
 
   Place(colourGroup, kRight, {-190.0f, -70.0f}, 0.95f);

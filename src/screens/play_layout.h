@@ -25,7 +25,7 @@ class PlayLayout : public Component {
   Ref<CaptureImageUIController> card;
   Ref<RectTransform> canvas;
   // Top bar.
-  Ref<RectTransform> topStrip, avatar, levelIcon, levelPlate, galleryButton, skinButton;
+  Ref<RectTransform> topStrip, avatar, levelIcon, levelPlate, galleryButton, skinButton, settingsButton;
   // Colouring.
   Ref<RectTransform> colourGroup, doneButton, p1, p2;
   Ref<RectTransform> colourButtons[3];

@@ -81,6 +81,7 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   GameObject* settings = Element(scene, "SettingsButton", top, kTopRight, {-96.0f, tablet ? -432.0f : -458.0f}, {124.0f, 124.0f});
   AddImage(settings, a.settingsButton, {1, 1, 1, 1}, true);
   ui.settingsButton = settings->AddComponent<Button>();
+  layout.settingsButton = RectOf(settings);
 }
 
 void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui,

@@ -226,7 +226,7 @@ TEST_F(PlayScreenRender, ColouringFramesThePictureBetweenTheBarsAndTintsTheButto
     }
     // No control of the HUD covers the picture, and the top bar's strip shows nowhere over it.
     for (const char* name : {"PlayTop/Avatar", "PlayTop/LevelIcon", "PlayTop/LevelPlate", "PlayTop/GalleryButton",
-                             "PlayTop/SkinButton", "ColorButtons/ColorButtonA", "ColorButtons/ColorButtonB",
+                             "PlayTop/SkinButton", "PlayTop/SettingsButton", "ColorButtons/ColorButtonA", "ColorButtons/ColorButtonB",
                              "ColorButtons/ColorButtonC", "DoneButton"}) {
       GameObject* obj = ui.root->transform().Find(name);
       ASSERT_NE(obj, nullptr) << name;
@@ -283,6 +283,43 @@ TEST_F(PlayScreenRender, WonPictureSitsInsideTheCardWindow) {
     EXPECT_TRUE(ui.hud->levelCompletedBottomCanvasGroup->blocksRaycasts);
     TearDown();
   }
+}
+
+TEST_F(PlayScreenRender, AResizeReLaysTheScreenAndRefitsThePictureInTheSameFrame) {
+  Build(1080, 1920);
+  StartColouring();
+  // Mid-colouring the window turns landscape; the next frame already shows the new layout.
+  std::string error;
+  ASSERT_TRUE(backend->SetOffscreenSize(1920, 1080, error)) << error;
+  loop->RunFrames(1);
+  sdl::Capture img = Shoot("play_resized_landscape.png");
+  EXPECT_EQ(ui.layout->shape(), ScreenShape::Landscape);
+  const Vec2 lo = ui.p1->ScreenCenter(), hi = ui.p2->ScreenCenter();
+  const Vec2 picLo = OnScreen({-kPictureHalf, -kPictureHalf}), picHi = OnScreen({kPictureHalf, kPictureHalf});
+  EXPECT_GE(picLo.x, lo.x - 1.0f);
+  EXPECT_GE(picLo.y, lo.y - 1.0f);
+  EXPECT_LE(picHi.x, hi.x + 1.0f);
+  EXPECT_LE(picHi.y, hi.y + 1.0f);
+  // It fills the play area's height: the tighter axis of a wide screen.
+  EXPECT_NEAR(picHi.y - picLo.y, (hi.y - lo.y) * 144.0f / (144.0f + 2.0f * motion->framePadding), 2.0f);
+  // The colour buttons stand in a column at the right, beside the picture.
+  const Vec2 b0 = ui.colorButtons[0]->GetComponent<RectTransform>()->ScreenCenter();
+  const Vec2 b2 = ui.colorButtons[2]->GetComponent<RectTransform>()->ScreenCenter();
+  EXPECT_NEAR(b0.x, b2.x, 1.0f);
+  EXPECT_GT(b0.y, b2.y);
+  EXPECT_GT(b0.x, picHi.x);
+  Vec2 sun = OnScreen({0.0f, -20.0f});
+  EXPECT_TRUE(NearColour(img.AtScreen(static_cast<int>(sun.x), static_cast<int>(sun.y)), kSun, 12));
+
+  // And back to a phone, on the win card.
+  Win();
+  ASSERT_TRUE(backend->SetOffscreenSize(1080, 1920, error)) << error;
+  loop->RunFrames(1);
+  EXPECT_EQ(ui.layout->shape(), ScreenShape::Phone);
+  const Vec2 frameCentre = ui.captureImage->GetComponent<RectTransform>()->ScreenCenter();
+  const Vec2 centre = OnScreen({0.0f, 0.0f});
+  EXPECT_NEAR(centre.x, frameCentre.x, 4.0f);
+  EXPECT_NEAR(centre.y, frameCentre.y, 4.0f);
 }
 
 }  // namespace

@@ -401,7 +401,10 @@ bool SdlBackend::PumpEvents() {
         EventSystem::DispatchText(e.text.text);
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE) EventSystem::DispatchKey(EventSystem::Key::Backspace);
+        if (e.key.keysym.sym == SDLK_F11 ||
+            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+          if (!e.key.repeat) ToggleFullscreen();
+        } else if (e.key.keysym.sym == SDLK_BACKSPACE) EventSystem::DispatchKey(EventSystem::Key::Backspace);
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
           EventSystem::DispatchKey(EventSystem::Key::Enter);
         else if (e.key.keysym.sym == SDLK_ESCAPE)
@@ -420,6 +423,17 @@ bool SdlBackend::PumpEvents() {
     }
   }
   return !quitRequested_;
+}
+
+void SdlBackend::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Log::Warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  // The new size is the game's at once, so the layout and the camera follow in this very frame.
+  UpdateSize();
 }
 
 void SdlBackend::Render(const Scene& scene) {

@@ -86,6 +86,8 @@ class SdlBackend {
   int pixelHeight() const { return pixelHeight_; }
   // Resizes the offscreen surface (a window is resized by the user).
   bool SetOffscreenSize(int width, int height, std::string& error);
+  // A window between windowed and fullscreen-desktop (F11, Alt+Enter); nothing for the offscreen target.
+  void ToggleFullscreen();
 
   bool headless() const { return options_.headless; }
   bool audioOpen() const;
