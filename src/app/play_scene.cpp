@@ -27,10 +27,12 @@
 #include "profile/button_click_sound_effect.h"
 #include "profile/one_shot_ui_audio_handler.h"
 #include "profile/serialize_event_handler.h"
+#include "profile/user_data.h"
 #include "screens/gallery_popup.h"
 #include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_builder.h"
 #include "screens/settings_popup_builder.h"
+#include "screens/skin_popup_builder.h"
 #include "services/loading_controller.h"
 #include "services/rate_popup.h"
 #include "services/tracker.h"
@@ -41,7 +43,8 @@ namespace {
 
 // The pencil skins in the order the profile's currentPencil counts them.
 const std::vector<std::string>& SkinNames() {
-  static const std::vector<std::string> names = {"classic", "mint", "galaxy", "candy"};
+  static const std::vector<std::string> names = {"classic", "mint", "galaxy", "candy",
+                                                 "ocean",   "zebra", "sunset", "rainbow"};
   return names;
 }
 
@@ -289,6 +292,22 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   }
   script->galleryPopup = gallery;
   if (options.dev) BuildDevControls(scene, canvasRoot, script);
+
+  SkinPopup* skins = BuildSkinPopup(scene, canvasRoot, SkinPopupAssets::FromLoaded(SkinNames()));
+  Ref<Script> s = script;
+  skins->OnSkinChanged = [s] {
+    if (s) s->ReloadPencilInstance();
+  };
+  if (hud.skinButton) {
+    Ref<SkinPopup> popup = skins;
+    Ref<PlayUIController> badge = hud.hud;
+    // Opening the panel works out again whether a skin waits; the badge follows at once.
+    hud.skinButton->onClick.AddListener([popup, badge] {
+      if (!popup) return;
+      popup->Show();
+      if (badge && UserData::current) badge->SetNotificationSkinPen(UserData::current->isNotifySkin);
+    });
+  }
 
   // Every tap on a button clicks, through the effects group (so the sound switch silences it).
   ButtonClickSoundEffect::AddToEveryButton(scene, clicks->audioSource ? clicks->audioSource->clip : nullptr);

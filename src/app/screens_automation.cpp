@@ -9,6 +9,8 @@
 #include "profile/option_settings.h"
 #include "screens/play_ui_controller.h"
 #include "screens/settings_ui_controller.h"
+#include "screens/skin_popup.h"
+#include "profile/user_data.h"
 
 namespace db::screens_automation {
 
@@ -18,6 +20,8 @@ using ojson = nlohmann::ordered_json;
 namespace {
 
 Scene* g_scene = nullptr;
+// Entry widgets "skin:0" ... registered up front; an index the panel lacks reads as no widget.
+constexpr int kSkinWidgets = 32;
 
 template <class T>
 T* Find() {
@@ -61,6 +65,33 @@ bool Shown(const GameObject* obj) { return obj && obj->activeInHierarchy(); }
 
 }  // namespace
 
+ojson SkinsSection(Scene& scene) {
+  ojson out = ojson::object();
+  if (const UserData* p = UserData::current.get()) {
+    out["level"] = p->level;
+    out["currentPencil"] = p->currentPencil;
+    out["unlockSkinIndex"] = p->unlockSkinIndex;
+    out["isNotifySkin"] = p->isNotifySkin;
+  }
+  SkinPopup* popup = scene.FindFirst<SkinPopup>(true);
+  if (!popup) return out;
+  out["shown"] = Shown(popup->gameObject());
+  out["canClose"] = popup->canClose;
+  ojson entries = ojson::array();
+  for (const Ref<PencilSkin>& e : popup->pencils) {
+    if (!e) continue;
+    // What the entry shows: locked by level, waiting for an advertisement, or unlocked.
+    const char* state = Shown(e->unlockLevel.get()) ? "level_locked" : Shown(e->unlockAds.get()) ? "waiting" : "unlocked";
+    entries.push_back({{"index", e->indexPencil},
+                       {"state", state},
+                       {"adIcon", Shown(e->adsImange.get())},
+                       {"clickable", e->button && e->button->interactable},
+                       {"selected", Shown(e->selectedImage.get()) && Shown(e->selectedIcon.get())}});
+  }
+  out["entries"] = entries;
+  return out;
+}
+
 ojson SettingsSection(Scene& scene) {
   ojson out = ojson::object();
   out["musicEnabled"] = OptionSettings::musicEnabled;
@@ -81,6 +112,17 @@ void Register(Scene& scene) {
   g_scene = &scene;
 
   Registry::RegisterCondition("settings_shown", PanelUp<SettingsUIController>);
+  Registry::RegisterCondition("skin_popup_shown", PanelUp<SkinPopup>);
+  ChildWidget<PlayUIController>("buttonSkin", "PlayTop/SkinButton");
+  ChildWidget<SkinPopup>("skin_close", "Panel/Close");
+  for (int i = 0; i < kSkinWidgets; ++i) {
+    Registry::RegisterWidget("skin:" + std::to_string(i), [i]() -> RectTransform* {
+      SkinPopup* p = Find<SkinPopup>();
+      if (!p || i >= static_cast<int>(p->pencils.size()) || !p->pencils[static_cast<std::size_t>(i)]) return nullptr;
+      const Ref<Button>& b = p->pencils[static_cast<std::size_t>(i)]->button;
+      return b ? b->GetComponent<RectTransform>() : nullptr;
+    });
+  }
   ChildWidget<SettingsUIController>("settings_close", "Panel/Close");
   ChildWidget<PlayUIController>("buttonSettings", "PlayTop/SettingsButton");
   // By what a tap does: "settings_music_off" is the button that switches music off (shown while it is on).
@@ -93,6 +135,7 @@ void Register(Scene& scene) {
 
   Scene* sp = &scene;
   StateDump::Register("settings", [sp] { return SettingsSection(*sp); });
+  StateDump::Register("skins", [sp] { return SkinsSection(*sp); });
 }
 
 }  // namespace db::screens_automation

@@ -12,5 +12,6 @@ namespace db::screens_automation {
 void Register(Scene& scene);
 
 nlohmann::ordered_json SettingsSection(Scene& scene);
+nlohmann::ordered_json SkinsSection(Scene& scene);
 
 }  // namespace db::screens_automation

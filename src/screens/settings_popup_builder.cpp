@@ -35,7 +35,7 @@ void SwitchRow(Scene& scene, GameObject* panel, const char* name, const char* la
 
 SettingsPopupAssets SettingsPopupAssets::FromLoaded() {
   SettingsPopupAssets a;
-  a.panel = Assets::GetSprite("panel_rounded");
+  a.panel = Assets::GetSprite("panel_popup");
   a.close = Assets::GetSprite("button_close");
   a.toggleOn = Assets::GetSprite("toggle_on");
   a.toggleOff = Assets::GetSprite("toggle_off");
@@ -54,11 +54,7 @@ SettingsUIController* BuildSettingsPopup(Scene& scene, GameObject* canvasRoot, c
   AddImage(Filler(scene, "Backdrop", root), nullptr, kDim, true);
 
   GameObject* panel = Element(scene, "Panel", root, kCentre, {0.0f, 0.0f}, {820.0f, 840.0f});
-  Image* back = AddImage(panel, a.panel, Hex(0xFFFFFF), true);
-  back->preserveAspect = false;
-  back->type = Image::Type::Sliced;
-  back->sliceBorder = {32.0f, 32.0f, 32.0f, 32.0f};
-  back->sliceScale = 1.5f;
+  AddImage(panel, a.panel, Hex(0xFFFFFF), true)->preserveAspect = false;  // drawn at about the panel's shape
   settings->rectTransform = panel->GetComponent<RectTransform>();
 
   AddText(Element(scene, "Title", panel, kCentre, {0.0f, 320.0f}, {600.0f, 100.0f}), "SETTINGS", 70.0f, true, kInk);
