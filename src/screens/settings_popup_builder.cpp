@@ -1,6 +1,7 @@
 #include "screens/settings_popup_builder.h"
 
 #include "platform/media/assets.h"
+#include "screens/popup_shell.h"
 #include "screens/ui_factory.h"
 
 namespace db {
@@ -9,7 +10,6 @@ namespace {
 
 constexpr Rgba kInk = Hex(0x4A2470);
 constexpr Rgba kSoftInk = Hex(0x8A7BA8);
-constexpr Rgba kDim = Hex(0x1E1230, 0.55f);
 const Vec2 kCentre{0.5f, 0.5f};
 
 // One switch: its icon, its name, and the two buttons of which the one for the current state shows.
@@ -47,17 +47,13 @@ SettingsPopupAssets SettingsPopupAssets::FromLoaded() {
 
 SettingsUIController* BuildSettingsPopup(Scene& scene, GameObject* canvasRoot, const SettingsPopupAssets& a) {
   Scene::BuildScope scope(scene);
-  GameObject* root = Filler(scene, "SettingsPopup", canvasRoot);
+  PopupShell shell =
+      PopupShell::Build(scene, canvasRoot, "SettingsPopup", {820.0f, 840.0f}, "SETTINGS", a.panel, a.close);
+  GameObject* root = shell.root;
+  GameObject* panel = shell.panel;
   auto* settings = root->AddComponent<SettingsUIController>();
-  settings->canvasGroup = root->AddComponent<CanvasGroup>();
-  // The backdrop takes every touch, so nothing under the panel is reached while it is up.
-  AddImage(Filler(scene, "Backdrop", root), nullptr, kDim, true);
-
-  GameObject* panel = Element(scene, "Panel", root, kCentre, {0.0f, 0.0f}, {820.0f, 840.0f});
-  AddImage(panel, a.panel, Hex(0xFFFFFF), true)->preserveAspect = false;  // drawn at about the panel's shape
-  settings->rectTransform = panel->GetComponent<RectTransform>();
-
-  AddText(Element(scene, "Title", panel, kCentre, {0.0f, 320.0f}, {600.0f, 100.0f}), "SETTINGS", 70.0f, true, kInk);
+  settings->canvasGroup = shell.group;
+  settings->rectTransform = shell.panelRect;
   SettingsUIController* s = settings;
   SwitchRow(scene, panel, "Music", "MUSIC", 150.0f, a.music, a, settings->enabledMusicButton,
             settings->disabledMusicButton, [s](bool on) { s->SetMusicEnabled(on); });
@@ -67,10 +63,7 @@ SettingsUIController* BuildSettingsPopup(Scene& scene, GameObject* canvasRoot, c
             settings->disabledVibrationButton, [s](bool on) { s->SetVibrationEnabled(on); });
   settings->textInfo = AddText(Element(scene, "TextInfo", panel, kCentre, {0.0f, -330.0f}, {740.0f, 60.0f}), "", 34.0f,
                                false, kSoftInk);
-
-  GameObject* close = Element(scene, "Close", panel, kCentre, {360.0f, 370.0f}, {130.0f, 130.0f});
-  AddImage(close, a.close, {1, 1, 1, 1}, true);
-  AddButton(close, [s] { s->Close(); });
+  shell.close->onClick.AddListener([s] { s->Close(); });
 
   root->SetActive(false);
   return settings;

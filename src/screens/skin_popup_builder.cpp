@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/media/assets.h"
+#include "screens/popup_shell.h"
 #include "screens/ui_factory.h"
 
 namespace db {
@@ -11,7 +12,6 @@ namespace db {
 namespace {
 
 constexpr Rgba kInk = Hex(0x4A2470);
-constexpr Rgba kDim = Hex(0x1E1230, 0.55f);
 const Vec2 kCentre{0.5f, 0.5f};
 constexpr int kColumns = 4;
 constexpr float kCellWidth = 200.0f, kCellHeight = 290.0f, kPitchX = 220.0f, kPitchY = 310.0f;
@@ -82,19 +82,16 @@ SkinPopupAssets SkinPopupAssets::FromLoaded(const std::vector<std::string>& skin
 
 SkinPopup* BuildSkinPopup(Scene& scene, GameObject* canvasRoot, const SkinPopupAssets& a) {
   Scene::BuildScope scope(scene);
-  GameObject* root = Filler(scene, "SkinPopup", canvasRoot);
-  auto* popup = root->AddComponent<SkinPopup>();
-  popup->canvasGroup = root->AddComponent<CanvasGroup>();
-  AddImage(Filler(scene, "Backdrop", root), nullptr, kDim, true);
-
   const int count = static_cast<int>(a.pencilBodies.size());
   const int rows = (count + kColumns - 1) / kColumns;
   const float listHeight = static_cast<float>(rows) * kPitchY;
-  GameObject* panel = Element(scene, "Panel", root, kCentre, {0.0f, 0.0f}, {960.0f, listHeight + 220.0f});
-  Stretched(panel, a.panel, {1, 1, 1, 1}, true);
-  popup->rectTransform = panel->GetComponent<RectTransform>();
-  const float top = (listHeight + 220.0f) * 0.5f;
-  AddText(Element(scene, "Title", panel, kCentre, {0.0f, top - 90.0f}, {600.0f, 100.0f}), "PENCILS", 70.0f, true, kInk);
+  PopupShell shell =
+      PopupShell::Build(scene, canvasRoot, "SkinPopup", {960.0f, listHeight + 220.0f}, "PENCILS", a.panel, a.close);
+  GameObject* root = shell.root;
+  auto* popup = root->AddComponent<SkinPopup>();
+  popup->canvasGroup = shell.group;
+  popup->rectTransform = shell.panelRect;
+  GameObject* panel = shell.panel;
 
   GameObject* list = Element(scene, "Skins", panel, kCentre, {0.0f, -50.0f}, {960.0f, listHeight});
   popup->penSetCanvasGroup = list->AddComponent<CanvasGroup>();
@@ -107,9 +104,7 @@ SkinPopup* BuildSkinPopup(Scene& scene, GameObject* canvasRoot, const SkinPopupA
     popup->pencils.push_back(entry);
   }
 
-  GameObject* close = Element(scene, "Close", panel, kCentre, {430.0f, top - 40.0f}, {130.0f, 130.0f});
-  AddImage(close, a.close, {1, 1, 1, 1}, true);
-  AddButton(close, [popup] { popup->Close(); });
+  shell.close->onClick.AddListener([popup] { popup->Close(); });
 
   root->SetActive(false);
   return popup;

@@ -1,0 +1,34 @@
+#include "screens/popup_shell.h"
+
+#include "screens/ui_factory.h"
+
+namespace db {
+
+namespace {
+constexpr Rgba kTitle = Hex(0x4A2470);
+constexpr Rgba kDim = Hex(0x1E1230, 0.55f);
+const Vec2 kCentre{0.5f, 0.5f};
+}  // namespace
+
+PopupShell PopupShell::Build(Scene& scene, GameObject* canvasRoot, const char* name, Vec2 panelSize,
+                             const char* title, const SpritePtr& panelArt, const SpritePtr& closeArt) {
+  PopupShell s;
+  s.root = Filler(scene, name, canvasRoot);
+  s.group = s.root->AddComponent<CanvasGroup>();
+  AddImage(Filler(scene, "Backdrop", s.root), nullptr, kDim, true);
+
+  s.panel = Element(scene, "Panel", s.root, kCentre, {0.0f, 0.0f}, panelSize);
+  AddImage(s.panel, panelArt, {1, 1, 1, 1}, true)->preserveAspect = false;
+  s.panelRect = s.panel->GetComponent<RectTransform>();
+  const float top = panelSize.y * 0.5f;
+  AddText(Element(scene, "Title", s.panel, kCentre, {0.0f, top - 100.0f}, {600.0f, 100.0f}), title, 70.0f, true,
+          kTitle);
+
+  GameObject* close = Element(scene, "Close", s.panel, kCentre, {panelSize.x * 0.5f - 50.0f, top - 40.0f},
+                              {130.0f, 130.0f});
+  AddImage(close, closeArt, {1, 1, 1, 1}, true);
+  s.close = close->AddComponent<Button>();
+  return s;
+}
+
+}  // namespace db

@@ -1,0 +1,26 @@
+// The frame every panel over the play screen is built in: a root that covers the canvas with its own
+// canvas group (faded in and out), a dimmed backdrop that takes every touch so nothing beneath is
+// reached, the panel itself at the centre with its title, and a round close button on its upper-right
+// corner. The panel builders fill in the rest.
+#pragma once
+
+#include "platform/core/scene.h"
+#include "platform/core/types.h"
+#include "platform/media/ui.h"
+#include "platform/render/render.h"
+
+namespace db {
+
+struct PopupShell {
+  GameObject* root = nullptr;  // the panel's own object: shown and hidden
+  CanvasGroup* group = nullptr;
+  GameObject* panel = nullptr;  // slid in and out
+  RectTransform* panelRect = nullptr;
+  Button* close = nullptr;      // named "Panel/Close"; the builder binds it to the panel's Close
+
+  // The shell under `canvasRoot`. `panelArt` is stretched to the panel (drawn at about its shape).
+  static PopupShell Build(Scene& scene, GameObject* canvasRoot, const char* name, Vec2 panelSize, const char* title,
+                          const SpritePtr& panelArt, const SpritePtr& closeArt);
+};
+
+}  // namespace db
