@@ -1,6 +1,11 @@
 # Build helpers shared by every folder.
 
-set(DB_WARNINGS -Wall -Wextra -Werror)
+set(DB_WARNINGS -Wall -Wextra)
+# Warnings stop the build of developers and CI (the Makefile turns this on), not that of someone
+# packaging the game with a newer or older compiler whose warnings we have not seen yet.
+if(DB_WERROR)
+  list(APPEND DB_WARNINGS -Werror)
+endif()
 set(DB_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 # Our own code gets the strict warnings (and sanitizers when asked for).

@@ -19,7 +19,8 @@ void Increment(std::int32_t& counter) {
 
 std::string BackupKey(int index) {
   std::string key(UserData::kCorruptKey);
-  if (index > 1) key += "_" + std::to_string(index);
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, a known false positive) on "_" + to_string().
+  if (index > 1) key.append("_").append(std::to_string(index));
   return key;
 }
 
