@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "app/backend.h"
 #include "app/data_dir.h"
 #include "app/play_scene.h"
+#include "app/quit_signals.h"
 #include "app/state_dump.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
@@ -47,6 +49,9 @@ int GameApp::Run() {
     std::cerr << "doodlebloom: --screenshot needs a rendered frame; use --render last or every\n";
     return kExitUsage;
   }
+  // Before SDL starts: it would otherwise turn SIGINT and SIGTERM into window-close events, which a
+  // headless run never reads.
+  QuitSignals::Install();
   std::string error;
   if (!Prepare(error)) {
     std::cerr << "doodlebloom: " << error << "\n";
@@ -54,12 +59,35 @@ int GameApp::Run() {
   }
   int code = options_.headless ? RunHeadless() : RunWindowed();
   Shutdown();
+  // Losing the player's progress outweighs every other outcome of the run.
+  if (!FinalSaveSucceeded()) code = kExitUsage;
   return code;
+}
+
+void GameApp::WatchSignalsAndSaves() {
+  if (int signal = QuitSignals::Received(); signal != 0 && !quit_) {
+    Log::Info("Quitting on signal " + std::to_string(signal) + " (" + sigabbrev_np(signal) + ")");
+    quit_ = true;
+  }
+  const Prefs& store = Prefs::Shared();
+  if (int failures = store.SaveFailureCount(); failures != saveFailuresSeen_) {
+    saveFailuresSeen_ = failures;
+    std::cerr << "doodlebloom: warning: " << store.LastSaveError()
+              << "; the progress is kept in memory and saved again at the next pause or quit\n";
+  }
+}
+
+bool GameApp::FinalSaveSucceeded() {
+  Prefs& store = Prefs::Shared();
+  if (!store.HasUnsavedChanges() || store.Save()) return true;
+  std::cerr << "doodlebloom: " << store.LastSaveError() << "; the progress since the last good save is lost\n";
+  return false;
 }
 
 bool GameApp::Prepare(std::string& error) {
   std::filesystem::path dataDir = ResolveDataDir(options_.dataDir);
   if (!PrepareDataDir(dataDir, error)) return false;
+  if (!dataDirLock_.Acquire(dataDir, error)) return false;
   Log::SetFile(dataDir / "game.log");
   try {
     Prefs::SetShared(std::shared_ptr<Prefs>(Prefs::Open(dataDir / "prefs.sqlite3")));
@@ -172,6 +200,7 @@ int GameApp::RunHeadless() {
       break;
     }
     loop_->Step();
+    WatchSignalsAndSaves();
   }
   if (runner.failed()) {
     std::cerr << "doodlebloom: script " << runner.error() << "\n";
@@ -210,6 +239,7 @@ int GameApp::RunWindowed() {
     double frameStart = backend_->NowSeconds();
     loop_->Frame(static_cast<float>(frameStart - last));
     last = frameStart;
+    WatchSignalsAndSaves();
     int fps = scene.time().targetFrameRate > 0 ? scene.time().targetFrameRate : backend_->RefreshRate();
     if (paused_) fps = 10;  // minimised or in the background: keep ticking, gently
     double spent = backend_->NowSeconds() - frameStart;

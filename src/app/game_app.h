@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/data_dir_lock.h"
 #include "app/options.h"
 
 namespace db {
@@ -16,7 +17,8 @@ class FrameLoop;
 enum ExitCode : int {
   kExitOk = 0,
   kExitFailure = 1,    // an internal failure (e.g. the state dump could not be written)
-  kExitUsage = 2,      // bad command line, or an environment problem (no display, data folder, assets)
+  kExitUsage = 2,      // bad command line, or an environment problem (no display, data folder in use or
+                       // not writable, the store cannot be read or the final save failed, assets)
   kExitScript = 3,     // a script step failed or timed out, or --max-seconds passed
 };
 
@@ -32,12 +34,18 @@ class GameApp {
   int RunWindowed();
   void OnAppEvent(int event);  // automation::AppEvent / WindowEvent values share Pause, Resume, Quit
   void Shutdown();
+  // Per frame: ends the run on a quit signal, and warns once about each new failed save.
+  void WatchSignalsAndSaves();
+  // After the quit notification: retries a save that failed, and reports one that still fails.
+  bool FinalSaveSucceeded();
 
   Options options_;
+  DataDirLock dataDirLock_;  // held from before the store opens until the process ends
   std::unique_ptr<Backend> backend_;  // outlives the scene, which may still draw or play sounds at teardown
   std::unique_ptr<FrameLoop> loop_;
   bool quit_ = false;
   bool paused_ = false;
+  int saveFailuresSeen_ = 0;
 };
 
 }  // namespace db

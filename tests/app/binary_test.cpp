@@ -1,14 +1,23 @@
 // The doodlebloom binary as a user meets it: options, errors and exit codes, the headless run and its dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "app/data_dir_lock.h"
+#include "platform/core/prefs.h"
 
 namespace {
 
@@ -35,10 +44,11 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // Runs the binary with `args` (shell words) and `env` assignments in front, capturing both streams.
-Result RunBinary(const std::string& args, const std::string& env = "") {
+// `shell` runs first in the same shell (e.g. to set a resource limit).
+Result RunBinary(const std::string& args, const std::string& env = "", const std::string& shell = "") {
   static int counter = 0;
   fs::path dir = TempDir("run" + std::to_string(++counter));
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + std::string(DB_BINARY_DIR) +
+  std::string cmd = shell + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + std::string(DB_BINARY_DIR) +
                     "/bin/doodlebloom " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string() +
                     " </dev/null";
   int status = std::system(cmd.c_str());
@@ -164,6 +174,80 @@ TEST(Binary, ScreenshotIsAPngOfTheRequestedSize) {
   };
   EXPECT_EQ(be32(16), 270);
   EXPECT_EQ(be32(20), 480);
+}
+
+// The level stored in a data folder's store, 0 when there is none.
+int StoredLevel(const fs::path& data) {
+  auto store = db::Prefs::Open(data / "prefs.sqlite3");
+  auto profile = nlohmann::json::parse(store->GetString("user_data"), nullptr, false);
+  return profile.is_object() && profile["level"].is_number_integer() ? profile["level"].get<int>() : 0;
+}
+
+TEST(Binary, ASecondInstanceOnTheSameDataFolderIsTurnedAwayAndWritesNothing) {
+  fs::path data = TempDir("locked");
+  ASSERT_EQ(RunBinary("--headless --render none --autoplay 1 --data-dir " + data.string()).code, 0);
+  ASSERT_EQ(StoredLevel(data), 2);
+  const std::string before = ReadFile(data / "prefs.sqlite3");
+
+  // This test holds the folder as a running game would.
+  db::DataDirLock owner;
+  std::string error;
+  ASSERT_TRUE(owner.Acquire(data, error)) << error;
+  Result r = RunBinary("--headless --render none --autoplay 2 --data-dir " + data.string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("another doodlebloom"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(ReadFile(data / "prefs.sqlite3"), before);
+}
+
+TEST(Binary, AFailedSaveWarnsAndAFinalSaveThatFailsExitsTwoKeepingWhatWasSaved) {
+  fs::path data = TempDir("unsaved");
+  ASSERT_EQ(RunBinary("--headless --render none --autoplay 1 --data-dir " + data.string()).code, 0);
+  ASSERT_EQ(StoredLevel(data), 2);
+  const std::string before = ReadFile(data / "prefs.sqlite3");
+  // A file size limit of 2 KiB makes every write of the store's journal fail, as a full disk does.
+  fs::path script = WriteScript("unsaved", R"([{"play_level": "right"}, {"tap": "buttonNext"}, {"app": "pause"},
+                                              {"app": "resume"}, {"wait": 0.5}])");
+  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string(), "",
+                       "trap '' XFSZ; ulimit -f 4; ");
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("warning: the preferences store"), std::string::npos) << "the pause save:\n" << r.err;
+  EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("progress since the last good save is lost"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(data / "prefs.sqlite3"), before) << "a failed save must not touch what was saved";
+  EXPECT_EQ(StoredLevel(data), 2);
+}
+
+TEST(Binary, QuitSignalsSaveTheProgressAndExitLikeClosingTheWindow) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    fs::path data = TempDir(std::string("signal-") + sigabbrev_np(signal));
+    // Level 7 reaches the store at the pause; level 9 only in memory, until the signal saves it.
+    fs::path script = WriteScript("signal", R"([{"call": "ChooseLevel:7"}, {"app": "pause"}, {"app": "resume"},
+                                               {"call": "ChooseLevel:9"}, {"wait": 100000}])");
+    std::string cmd = "exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(DB_BINARY_DIR) +
+                      "/bin/doodlebloom --headless --dev --render none --max-seconds 1000000 --data-dir " +
+                      data.string() + " --script " + script.string() + " >/dev/null 2>&1 </dev/null";
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    bool saved = false;
+    for (int i = 0; i < 600 && !saved; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      saved = fs::exists(data / "prefs.sqlite3") && StoredLevel(data) == 7;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the run is in its long wait by now
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(saved) << "the pause save never reached the store";
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of quitting";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(StoredLevel(data), 9);
+  }
 }
 
 TEST(Binary, CheckContentPassesOnTheShippedPictures) {

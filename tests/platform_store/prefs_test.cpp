@@ -9,6 +9,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -345,11 +346,6 @@ TEST_F(PrefsTest, AnUnreadableFileIsMovedAsideKeptAndAFreshStoreWorks) {
          RunSql(f, "INSERT INTO prefs VALUES ('weird', 'int', 'not a number')");
          return true;
        }},
-      {"a directory in place of the file",
-       [](const auto& f) {
-         std::filesystem::create_directories(f / "inside");
-         return false;
-       }},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.name);
@@ -378,6 +374,64 @@ TEST_F(PrefsTest, AnUnreadableFileIsMovedAsideKeptAndAFreshStoreWorks) {
     auto reopened = Prefs::Open(file);
     EXPECT_TRUE(reopened->MovedAsidePath().empty());
     EXPECT_EQ(reopened->GetInt("level"), 4);
+  }
+}
+
+// Runs `check` as an unprivileged user when the tests run as root (permissions do not bind root), so a
+// file that cannot be read can be set up either way. Returns false when `check` failed.
+bool AsUnprivileged(const std::function<bool()>& check) {
+  if (geteuid() != 0) return check();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeOpenedIsAnErrorNamingItAndIsLeftUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> apply;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no read permission",
+       [](const auto& f) {
+         MakeGoodStore(f);
+         std::filesystem::permissions(f, std::filesystem::perms::none);
+       },
+       "Permission denied"},
+      {"a folder in place of the file", [](const auto& f) { std::filesystem::create_directories(f / "inside"); },
+       "unable to open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // The unprivileged user must be able to write in the folder: only the file itself is out of reach.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto file = dir / "prefs.sqlite3";
+    c.apply(file);
+    const std::string reason = c.reason;
+    EXPECT_TRUE(AsUnprivileged([&] {
+      try {
+        Prefs::Open(file);
+        return false;
+      } catch (const PrefsError& e) {
+        const std::string what = e.what();
+        return what.find(file.string()) != std::string::npos && what.find(reason) != std::string::npos;
+      }
+    })) << "expected a PrefsError naming the file and \"" << reason << "\"";
+    EXPECT_TRUE(std::filesystem::exists(file));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    if (std::filesystem::is_regular_file(file)) {
+      EXPECT_EQ(Prefs::Open(file)->Entries().size(), 300u) << "the store must be as it was";
+    }
   }
 }
 

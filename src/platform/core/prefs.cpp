@@ -27,17 +27,19 @@ constexpr const char* kSchema =
 
 constexpr const char* kTypeNames[] = {"int", "float", "string"};
 
-// The file exists but does not read as a store: it is moved aside, never used or deleted.
+// The file was read and is not a store: it is moved aside, never used or deleted.
 struct Damaged {
   std::string reason;
 };
 
+// Only what SQLite read and found wrong is damage: not a database, a damaged page, or tables and rows
+// of another program. A file that cannot be opened or read at all (permissions, I/O errors, a folder in
+// its place, a lock) may well hold the player's progress intact; that is the environment's problem, and
+// moving the file aside would lose the progress for no reason.
 bool IsDamageCode(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
     case SQLITE_ERROR:  // e.g. a table of the same name with other columns
     case SQLITE_MISMATCH:
     case SQLITE_FORMAT:
@@ -53,6 +55,8 @@ std::string Describe(sqlite3* db, int rc) {
   if (db != nullptr) {
     const char* msg = sqlite3_errmsg(db);
     if (msg != nullptr && text != msg) text += std::string(": ") + msg;
+    // The operating system's reason (e.g. "Permission denied") tells the player what to fix.
+    if (int err = sqlite3_system_errno(db); err != 0) text += std::string(" (") + std::strerror(err) + ")";
   }
   return text;
 }
@@ -149,8 +153,8 @@ void Prefs::OpenConnection() {
     std::string what = Describe(db_, rc);
     CloseConnection();
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) throw Damaged{what};
-    throw PrefsError("Cannot create the preferences store " + path_.string() + ": " + what);
+    const char* verb = std::filesystem::exists(path_, ec) ? "open" : "create";
+    throw PrefsError(std::string("Cannot ") + verb + " the preferences store " + path_.string() + ": " + what);
   }
   sqlite3_extended_result_codes(db_, 1);
   // Another instance of the game may be mid-flush; wait for it rather than calling its file damaged.
@@ -328,6 +332,16 @@ bool Prefs::HasUnsavedChanges() const {
   return dirty_;
 }
 
+std::string Prefs::LastSaveError() const {
+  std::lock_guard lock(mutex_);
+  return lastSaveError_;
+}
+
+int Prefs::SaveFailureCount() const {
+  std::lock_guard lock(mutex_);
+  return saveFailures_;
+}
+
 bool Prefs::Save() {
   std::lock_guard lock(mutex_);
   if (!dirty_) return true;
@@ -335,8 +349,12 @@ bool Prefs::Save() {
     dirty_ = false;
     return true;
   }
-  if (!WriteAll()) return false;
+  if (!WriteAll()) {
+    ++saveFailures_;
+    return false;
+  }
   dirty_ = false;
+  lastSaveError_.clear();
   return true;
 }
 
@@ -379,6 +397,7 @@ bool Prefs::WriteAll() {
   };
   if (run()) return true;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  lastSaveError_ = "the preferences store " + path_.string() + " could not be saved (" + failure + ")";
   Log::Error("Preferences store " + path_.string() + " could not be saved (" + failure +
              "); the values stay pending");
   return false;

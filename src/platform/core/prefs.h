@@ -8,9 +8,11 @@
 //    gives the default; values are never converted between types).
 //  - Sets, deletes and DeleteAll are visible at once and reach the file at the next Save(). Destroying a
 //    store without Save() drops what was not saved.
-//  - A file that exists but cannot be opened or read as a store (damaged, not a database, foreign
-//    content) is renamed to "<file>.corrupt-<UTC time>", kept, logged, and the store starts empty.
-//  - A folder that cannot be written (or a read-only store file) makes Open throw PrefsError.
+//  - A file that SQLite reads and finds damaged (not a database, failing its quick check, foreign
+//    tables or rows) is renamed to "<file>.corrupt-<UTC time>", kept, logged, and the store starts empty.
+//  - A file that cannot be opened or read at all (permissions, I/O errors, a folder in its place) is
+//    left untouched and makes Open throw PrefsError naming the file and the reason, as does a folder
+//    that cannot be written or a read-only store file.
 //  - A failed Save() logs, returns false and keeps the values pending for the next Save().
 // Main thread use is expected; calls are nevertheless serialised by a lock.
 #pragma once
@@ -72,6 +74,10 @@ class Prefs {
   bool Save();
   // True when a value changed since the last successful Save().
   bool HasUnsavedChanges() const;
+  // Why the last Save() failed (naming the file and the reason); empty when it succeeded or none ran.
+  std::string LastSaveError() const;
+  // Failed Save() calls so far; lets a caller notice each new failure once.
+  int SaveFailureCount() const;
 
   bool IsPersistent() const { return db_ != nullptr; }
   const std::filesystem::path& Path() const { return path_; }
@@ -98,6 +104,8 @@ class Prefs {
   sqlite3* db_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  std::string lastSaveError_;
+  int saveFailures_ = 0;
   mutable std::mutex mutex_;
 };
 
