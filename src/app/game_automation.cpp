@@ -385,6 +385,69 @@ class PlayLevelTask : public Task {
   std::size_t areas_ = 0;
 };
 
+// A gallery area set up and waiting for the scribbles (colour A is already chosen), or the win.
+bool GalleryAreaReadyOrWin() {
+  Script* s = CurrentScript();
+  if (WinShown()) return true;
+  return s && s->drawMode == DrawMode::Gallery && s->canDraw && s->currentColorArea &&
+         !s->currentColorArea->isCompleted;
+}
+
+// {"play_gallery": "picture"}: colours every area left of the gallery picture being played, up to its
+// win panel; {"play_gallery": N}: colours N areas (fewer when the picture is won first).
+class PlayGalleryTask : public Task {
+ public:
+  explicit PlayGalleryTask(int areas) : areas_(areas), ready_(GalleryAreaReadyOrWin, "a gallery area or win_shown"),
+                                        done_(DoneButtonShown, "done_button_shown") {}
+
+  StepResult Tick(Runner& r) override {
+    for (;;) {
+      if (sub_) {
+        StepResult res = sub_->Tick(r);
+        if (res.status == StepResult::Status::Running) return res;
+        sub_.reset();
+        if (res.status == StepResult::Status::Failed) return res;
+        ++phase_;
+        return StepResult::Running();
+      }
+      switch (phase_) {
+        case 0: {
+          if (areas_ >= 0 && coloured_ >= areas_) return StepResult::Done();
+          StepResult res = ready_.Tick(r);
+          if (res.status != StepResult::Status::Done) return res;
+          ready_.Reset();
+          if (WinShown()) return StepResult::Done();
+          sub_ = std::make_unique<ScribbleTask>();
+          continue;
+        }
+        case 1: {
+          StepResult res = done_.Tick(r);
+          if (res.status != StepResult::Status::Done) return res;
+          done_.Reset();
+          std::string err;
+          sub_ = r.MakeTask(json{{"tap", "buttonDone"}}, err);
+          if (!sub_) return StepResult::Fail(err);
+          continue;
+        }
+        default:
+          ++coloured_;
+          phase_ = 0;
+          // The last area's confirmation wins the picture; the win panel takes a moment to accept taps.
+          if (areas_ < 0) continue;
+          return StepResult::Running();
+      }
+    }
+  }
+
+ private:
+  int areas_;  // -1: up to the win
+  int coloured_ = 0;
+  WaitFor ready_;
+  WaitFor done_;
+  std::unique_ptr<Task> sub_;
+  int phase_ = 0;
+};
+
 // ---- dump helpers ----
 
 ojson ColourJson(Rgba c) { return ojson::array({c.r, c.g, c.b, c.a}); }
@@ -596,6 +659,12 @@ void Register(Scene& scene, bool dev) {
   Registry::RegisterCondition("gallery_shown", GalleryShown);
   Registry::RegisterCondition("gallery_already_done_shown", GalleryAlreadyDoneShown);
   Registry::RegisterCondition("gallery_play_shown", GalleryPlayShown);
+  Registry::RegisterVerb("play_gallery", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
+    if (v == "picture") return std::make_unique<PlayGalleryTask>(-1);
+    if (v.is_number_integer() && v.get<int>() >= 1) return std::make_unique<PlayGalleryTask>(v.get<int>());
+    error = "play_gallery takes \"picture\" or a number of areas (1 or more)";
+    return nullptr;
+  });
   Registry::RegisterVerb("scroll_to", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
     if (v.is_string()) return std::make_unique<ScrollToTask>(v.get<std::string>());
     error = "scroll_to takes a widget name";

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/prefs.h"
 #include "presentation/random_string_extentions.h"
 
 namespace {
@@ -223,6 +224,39 @@ TEST(Scenario, SwitchesSetInTheSettingsPanelActAtOnceAndSurviveARestart) {
   EXPECT_EQ(again.dump["settings"]["musicEnabled"], false);
   EXPECT_EQ(again.dump["settings"]["vibrateEnabled"], false);
   EXPECT_EQ(again.dump["settings"]["mixer"]["MusicVolume"], -80.0);
+}
+
+// The gallery through the binary: picture 0 played to its win and shown done, then picture 1 (unlocked
+// on an earlier day) left through the back button after two areas; after a restart it resumes there.
+TEST(Scenario, AGalleryPictureIsWonAndShownDoneAndOneLeftMidwayResumesAfterARestart) {
+  fs::path dir = FreshDir();
+  {
+    std::unique_ptr<db::Prefs> store = db::Prefs::Open(dir / "data" / "prefs.sqlite3");
+    store->SetString("user_data", R"({"level":1,"unlockGalleryList":[1]})");
+    ASSERT_TRUE(store->Save());
+  }
+  GameRun first = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/gallery_win_then_leave.json");
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.dump["profile"]["completedGalleryList"], json::array({0}));
+  ASSERT_GE(first.dump["profile"]["stepBeginGallery"].size(), 2u);
+  EXPECT_EQ(first.dump["profile"]["stepBeginGallery"][1], 2) << "left at its third area";
+  const json& gallery = first.dump["gallery"];
+  EXPECT_TRUE(gallery["shown"].get<bool>());
+  EXPECT_TRUE(gallery["entries"][0]["completed"].get<bool>());
+  EXPECT_FALSE(gallery["entries"][1]["locked"].get<bool>());
+  EXPECT_EQ(gallery["galleryLevel"], 1);
+
+  GameRun again = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/gallery_resume.json");
+  fs::remove_all(dir);
+  ASSERT_EQ(again.code, 0) << again.err;
+  const json& game = again.dump["game"];
+  EXPECT_EQ(game["drawMode"], "Gallery");
+  EXPECT_EQ(game["currentColorAreaIndex"], 2);
+  ASSERT_GE(game["areas"].size(), 3u);
+  EXPECT_TRUE(game["areas"][0]["isFilled"].get<bool>());
+  EXPECT_TRUE(game["areas"][1]["isFilled"].get<bool>());
+  EXPECT_FALSE(game["areas"][2]["isFilled"].get<bool>());
+  EXPECT_EQ(again.dump["gallery"]["entries"][0]["completed"], true) << "the win was kept";
 }
 
 }  // namespace
