@@ -317,24 +317,44 @@ bool ParseChoice(const std::string& text, Choice& out) {
   return true;
 }
 
+// A task that runs one sub-task at a time; each sub-task that ends moves it on to its next phase.
+class PhasedTask : public Task {
+ protected:
+  // Ticks the running sub-task and returns what to report, or nothing when no sub-task runs (the phase's
+  // own work is due).
+  std::optional<StepResult> TickSub(Runner& r) {
+    if (!sub_) return std::nullopt;
+    StepResult res = sub_->Tick(r);
+    if (res.status == StepResult::Status::Running) return res;
+    sub_.reset();
+    if (res.status == StepResult::Status::Failed) return res;
+    ++phase_;
+    return StepResult::Running();
+  }
+
+  std::unique_ptr<Task> sub_;
+  int phase_ = 0;
+};
+
+// The end of one area, in a level and in the gallery: scribble it covered, wait for the done button, tap it.
+std::unique_ptr<Task> ScribbleAndConfirm() {
+  auto seq = std::make_unique<automation::SequenceTask>();
+  seq->Add(std::make_unique<ScribbleTask>());
+  auto done = std::make_shared<WaitFor>(DoneButtonShown, "done_button_shown");
+  seq->Add(std::make_unique<automation::FunctionTask>([done](Runner& r) { return done->Tick(r); }));
+  seq->AddLazy([](Runner& r, std::string& error) { return r.MakeTask(json{{"tap", "buttonDone"}}, error); });
+  return seq;
+}
+
 // {"play_level": ...}: the whole current level up to the win panel.
-class PlayLevelTask : public Task {
+class PlayLevelTask : public PhasedTask {
  public:
   explicit PlayLevelTask(std::vector<Choice> choices)
-      : choices_(std::move(choices)),
-        buttons_(ColourButtonsShown, "colour_buttons_shown or win_shown"),
-        done_(DoneButtonShown, "done_button_shown") {}
+      : choices_(std::move(choices)), buttons_(ColourButtonsShown, "colour_buttons_shown or win_shown") {}
 
   StepResult Tick(Runner& r) override {
     for (;;) {
-      if (sub_) {
-        StepResult res = sub_->Tick(r);
-        if (res.status == StepResult::Status::Running) return res;
-        sub_.reset();
-        if (res.status == StepResult::Status::Failed) return res;
-        ++phase_;
-        return StepResult::Running();
-      }
+      if (auto res = TickSub(r)) return *res;
       switch (phase_) {
         case 0:
           sub_ = std::make_unique<TraceTask>(true);
@@ -357,17 +377,8 @@ class PlayLevelTask : public Task {
           continue;
         }
         case 2:
-          sub_ = std::make_unique<ScribbleTask>();
+          sub_ = ScribbleAndConfirm();
           continue;
-        case 3: {
-          StepResult res = done_.Tick(r);
-          if (res.status != StepResult::Status::Done) return res;
-          done_.Reset();
-          std::string err;
-          sub_ = r.MakeTask(json{{"tap", "buttonDone"}}, err);
-          if (!sub_) return StepResult::Fail(err);
-          continue;
-        }
         default:
           ++areas_;
           phase_ = 1;
@@ -379,9 +390,6 @@ class PlayLevelTask : public Task {
  private:
   std::vector<Choice> choices_;
   WaitFor buttons_;
-  WaitFor done_;
-  std::unique_ptr<Task> sub_;
-  int phase_ = 0;
   std::size_t areas_ = 0;
 };
 
@@ -395,21 +403,13 @@ bool GalleryAreaReadyOrWin() {
 
 // {"play_gallery": "picture"}: colours every area left of the gallery picture being played, up to its
 // win panel; {"play_gallery": N}: colours N areas (fewer when the picture is won first).
-class PlayGalleryTask : public Task {
+class PlayGalleryTask : public PhasedTask {
  public:
-  explicit PlayGalleryTask(int areas) : areas_(areas), ready_(GalleryAreaReadyOrWin, "a gallery area or win_shown"),
-                                        done_(DoneButtonShown, "done_button_shown") {}
+  explicit PlayGalleryTask(int areas) : areas_(areas), ready_(GalleryAreaReadyOrWin, "a gallery area or win_shown") {}
 
   StepResult Tick(Runner& r) override {
     for (;;) {
-      if (sub_) {
-        StepResult res = sub_->Tick(r);
-        if (res.status == StepResult::Status::Running) return res;
-        sub_.reset();
-        if (res.status == StepResult::Status::Failed) return res;
-        ++phase_;
-        return StepResult::Running();
-      }
+      if (auto res = TickSub(r)) return *res;
       switch (phase_) {
         case 0: {
           if (areas_ >= 0 && coloured_ >= areas_) return StepResult::Done();
@@ -417,16 +417,7 @@ class PlayGalleryTask : public Task {
           if (res.status != StepResult::Status::Done) return res;
           ready_.Reset();
           if (WinShown()) return StepResult::Done();
-          sub_ = std::make_unique<ScribbleTask>();
-          continue;
-        }
-        case 1: {
-          StepResult res = done_.Tick(r);
-          if (res.status != StepResult::Status::Done) return res;
-          done_.Reset();
-          std::string err;
-          sub_ = r.MakeTask(json{{"tap", "buttonDone"}}, err);
-          if (!sub_) return StepResult::Fail(err);
+          sub_ = ScribbleAndConfirm();
           continue;
         }
         default:
@@ -443,9 +434,6 @@ class PlayGalleryTask : public Task {
   int areas_;  // -1: up to the win
   int coloured_ = 0;
   WaitFor ready_;
-  WaitFor done_;
-  std::unique_ptr<Task> sub_;
-  int phase_ = 0;
 };
 
 // ---- dump helpers ----
