@@ -5,8 +5,8 @@
 namespace db {
 
 const Prefab* LevelCollection::GetLevelTemplate(int level, bool isChoosenGallery) const {
+  if (level < 1) return nullptr;  // also keeps level - 1 from overflowing
   int i = level - 1;
-  if (i < 0) return nullptr;
   if (isChoosenGallery) {
     if (i >= static_cast<int>(levelGalleryTemplates.size())) return nullptr;
     return &levelGalleryTemplates[static_cast<std::size_t>(i)];

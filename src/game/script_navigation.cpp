@@ -9,6 +9,7 @@
 #include "game/current_profile.h"
 #include "game/level_controller.h"
 #include "game/script.h"
+#include "platform/core/saturating.h"
 #include "outline/pencil_controller.h"
 #include "platform/media/ui.h"
 #include "presentation/capture_image_ui_controller.h"
@@ -78,11 +79,11 @@ void Script::OnWin() {
 
 void Script::NextLevel() {
   UserData& profile = CurrentProfile();
-  const int next = profile.level + 1;
+  const int next = SaturatingAdd(profile.level, 1);
   Ref<Script> self = this;
   auto advance = [self] {
     if (!self) return;
-    CurrentProfile().level += 1;
+    CurrentProfile().level = SaturatingAdd(CurrentProfile().level, 1);
     self->ClearLevel();
     self->LoadLevel();
   };
@@ -115,7 +116,7 @@ void Script::SkipLevel() {
   Ref<Script> self = this;
   AdsUtility::ShowRewarded("rewarded_skip_level", [self] {
     UserData& profile = CurrentProfile();
-    profile.level += 1;
+    profile.level = SaturatingAdd(profile.level, 1);
     if (profile.level % 10 == 0) {
       profile.isNotifySkin = true;
       if (self && self->playUIController) self->playUIController->SetNotificationSkinPen(true);

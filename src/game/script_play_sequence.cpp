@@ -12,6 +12,7 @@
 #include "outline/pencil_controller.h"
 #include "platform/media/audio.h"
 #include "platform/core/device.h"
+#include "platform/core/saturating.h"
 #include "platform/core/tween.h"
 #include "presentation/cool_effect.h"
 #include "profile/stat_extension.h"
@@ -172,7 +173,8 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
       }
     }
     const bool interstitial =
-        i == 0 && CurrentProfile().level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus;
+        i == 0 && CurrentProfile().level >= SaturatingAdd(RemoteConfigControl::minLevelShowForceAds,
+                                                          RemoteConfigControl::levelShowAdsPlus);
     co_await ColourSelectedArea(callFromReset, interstitial ? "draw_line_done" : "");
     if (!currentColorArea) co_return;
   }
@@ -263,7 +265,8 @@ void Script::OnDrawColorDone() {
         std::find(rateLevels.begin(), rateLevels.end(), profile.level) != rateLevels.end()) {
       if (ratePopup) ratePopup->Show(1.2f);
       showRate = true;
-    } else if (profile.level >= RemoteConfigControl::minLevelShowForceAds + RemoteConfigControl::levelShowAdsPlus) {
+    } else if (profile.level >= SaturatingAdd(RemoteConfigControl::minLevelShowForceAds,
+                                              RemoteConfigControl::levelShowAdsPlus)) {
       AdsUtility::ShowInterstitial("draw_color_done");
     }
     if (drawMode == DrawMode::Gallery) {

@@ -1,5 +1,7 @@
 #include "profile/ads_data.h"
 
+#include "platform/core/saturating.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -27,11 +29,8 @@ void AdsData::AddRewardedAdsCount(std::string_view id, std::int32_t count) {
     rewardedAdCounters.push_back(RewardedAdCounter{std::string(id), count});
     return;
   }
-  // Widened so a counter read from a tampered store cannot overflow; it stops at the int32 range.
-  std::int64_t sum = static_cast<std::int64_t>(it->count) + count;
-  sum = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max());
-  it->count = static_cast<std::int32_t>(sum);
+  // A counter read from a tampered store cannot overflow; it stops at the int32 range.
+  it->count = SaturatingAdd(it->count, count);
 }
 
 void AdsData::RemoveRewardedAdsCount(std::string_view id) {

@@ -71,7 +71,11 @@ class UserData {
   static void ResetForTests();
 
  private:
-  static void KeepDamaged(const Prefs::Value& damaged);
+  // Keeps stored text that cannot be read in full under the first free backup key, logging `problem`
+  // and what the load does about it.
+  static void KeepDamaged(const Prefs::Value& damaged, const std::string& problem, const std::string& outcome);
+  // Raises stored values below their range (a level below 1, a negative counter or index), logging each.
+  void ClampStoredValues();
   static inline bool isLoaded_ = false;
 };
 DB_RECORD(UserData, name, level, dayActive, session, rated, lastActiveTime, currentPencil, unlockSkinIndex,

@@ -143,35 +143,45 @@ TEST(JsonRecord, AnIllTypedValueKeepsThatFieldAndTheOthersStillRead) {
   const char* const badValues[] = {"\"3\"", "1.5", "true", "null", "[1]", "{}", "1e20", "4294967296"};
   for (const char* bad : badValues) {
     const std::string text = std::string("{\"level\":") + bad + ",\"name\":\"Ann\"}";
-    auto p = FromJson<Profile>(text);
+    std::vector<std::string> unread;
+    auto p = FromJson<Profile>(text, &unread);
     ASSERT_TRUE(p.has_value()) << text;
     EXPECT_EQ(p->level, 1) << text;
+    EXPECT_EQ(unread, std::vector<std::string>{"level"}) << text;
     EXPECT_EQ(p->name, "Ann") << text;
   }
 
+  // Each case also names the field the reader reports as unread (nested fields by their path).
   struct Case {
     const char* text;
     std::function<bool(const Profile&)> kept;
+    const char* unread;
   };
   const Profile d;
   const Case cases[] = {
-      {R"({"name":5})", [&](const Profile& p) { return p.name == d.name; }},
-      {R"({"rated":1})", [&](const Profile& p) { return p.rated == d.rated; }},
-      {R"({"scale":"big"})", [&](const Profile& p) { return p.scale == d.scale; }},
-      {R"({"scale":1e300})", [&](const Profile& p) { return p.scale == d.scale; }},
-      {R"({"scale":null})", [&](const Profile& p) { return p.scale == d.scale; }},
-      {R"({"ratio":false})", [&](const Profile& p) { return p.ratio == d.ratio; }},
-      {R"({"unlocked":{"0":1}})", [&](const Profile& p) { return p.unlocked.empty(); }},
-      {R"({"unlocked":[1,"2",3]})", [&](const Profile& p) { return p.unlocked.empty(); }},
-      {R"({"ads":[]})", [&](const Profile& p) { return p.ads == d.ads; }},
-      {R"({"ads":{"counters":[{"id":"a","count":1},7]}})", [&](const Profile& p) { return p.ads.counters.empty(); }},
-      {R"({"grid":[[1],[2,"x"]]})", [&](const Profile& p) { return p.grid.empty(); }},
-      {R"({"big":9223372036854775808})", [&](const Profile& p) { return p.big == d.big; }},
+      {R"({"name":5})", [&](const Profile& p) { return p.name == d.name; }, "name"},
+      {R"({"rated":1})", [&](const Profile& p) { return p.rated == d.rated; }, "rated"},
+      {R"({"scale":"big"})", [&](const Profile& p) { return p.scale == d.scale; }, "scale"},
+      {R"({"scale":1e300})", [&](const Profile& p) { return p.scale == d.scale; }, "scale"},
+      {R"({"scale":null})", [&](const Profile& p) { return p.scale == d.scale; }, "scale"},
+      {R"({"ratio":false})", [&](const Profile& p) { return p.ratio == d.ratio; }, "ratio"},
+      {R"({"unlocked":{"0":1}})", [&](const Profile& p) { return p.unlocked.empty(); }, "unlocked"},
+      {R"({"unlocked":[1,"2",3]})", [&](const Profile& p) { return p.unlocked.empty(); }, "unlocked"},
+      {R"({"ads":[]})", [&](const Profile& p) { return p.ads == d.ads; }, "ads"},
+      {R"({"ads":{"counters":[{"id":"a","count":1},7]}})", [&](const Profile& p) { return p.ads.counters.empty(); },
+       "ads.counters"},
+      {R"({"ads":{"counters":[{"id":"a","count":"1"}]}})",
+       [&](const Profile& p) { return p.ads.counters.size() == 1 && p.ads.counters[0].count == 0; },
+       "ads.counters[0].count"},
+      {R"({"grid":[[1],[2,"x"]]})", [&](const Profile& p) { return p.grid.empty(); }, "grid"},
+      {R"({"big":9223372036854775808})", [&](const Profile& p) { return p.big == d.big; }, "big"},
   };
   for (const Case& c : cases) {
-    auto p = FromJson<Profile>(c.text);
+    std::vector<std::string> unread;
+    auto p = FromJson<Profile>(c.text, &unread);
     ASSERT_TRUE(p.has_value()) << c.text;
     EXPECT_TRUE(c.kept(*p)) << c.text;
+    EXPECT_EQ(unread, std::vector<std::string>{c.unread}) << c.text;
   }
 }
 

@@ -244,7 +244,7 @@ TEST_P(DamagedStoredProfile, IsKeptAsideLoggedOnceAndNeverWrittenOver) {
   EXPECT_EQ(Prefs::Shared().Get("user_data_corrupt"), damaged);
   ASSERT_EQ(Log::Lines().size(), 1u);
   EXPECT_EQ(Log::Lines()[0],
-            "Stored profile \"user_data\" cannot be read; kept it under \"user_data_corrupt\" and started from a "
+            "Stored profile \"user_data\" cannot be read; kept it under \"user_data_corrupt\"; started from a "
             "new profile");
 
   UserData::current->level = 2;
@@ -279,6 +279,54 @@ TEST_F(UserDataTest, LaterDamageGoesUnderANewBackupKeyAndTheSameDamageIsKeptOnce
   EXPECT_EQ(store.GetString("user_data_corrupt"), "{broken one");
   EXPECT_EQ(store.GetString("user_data_corrupt_2"), "{broken two");
   EXPECT_EQ(Log::Lines().size(), 3u);
+}
+
+TEST_F(UserDataTest, AFieldOfTheWrongTypeKeepsTheWholeTextAsideAndNamesTheField) {
+  const std::string text =
+      R"({"name":"Ann","level":"7","session":4,"currentPencil":2,"adsData":{"removedAds":1,"rewardedImpression":3}})";
+  Prefs& store = Prefs::Shared();
+  store.SetString("user_data", text);
+  ASSERT_TRUE(UserData::Load(false));
+  const UserData& p = *UserData::current;
+  EXPECT_EQ(p.level, 1) << "the unreadable field takes its default";
+  EXPECT_EQ(p.name, "Ann") << "the readable fields are read";
+  EXPECT_EQ(p.session, 5);
+  EXPECT_EQ(p.currentPencil, 2);
+  EXPECT_EQ(p.adsData.rewardedImpression, 3);
+  EXPECT_EQ(store.GetString("user_data_corrupt"), text);
+  ASSERT_EQ(Log::Lines().size(), 1u);
+  EXPECT_EQ(Log::Lines()[0],
+            "Stored profile \"user_data\" has fields of the wrong type: \"level\", \"adsData.removedAds\"; kept it "
+            "under \"user_data_corrupt\"; those fields start from their defaults");
+
+  // The next save writes a readable profile and leaves the kept text alone.
+  UserData::Save();
+  EXPECT_EQ(store.GetString("user_data_corrupt"), text);
+  std::vector<std::string> unread;
+  ASSERT_TRUE(FromJson<UserData>(store.GetString("user_data"), &unread));
+  EXPECT_TRUE(unread.empty());
+}
+
+TEST_F(UserDataTest, StoredValuesOutsideTheirRangeAreClampedOnLoadAndCountersStopAtTheTop) {
+  Prefs::Shared().SetString(
+      "user_data",
+      R"({"level":-5,"session":2147483647,"dayActive":-2,"currentPencil":-1,"unlockSkinIndex":-9,)"
+      R"("currentLevelGallery":-3,"currentStepGallery":-4,"adsData":{"interstitialImpression":-7}})");
+  ASSERT_TRUE(UserData::Load(false));
+  const UserData& p = *UserData::current;
+  EXPECT_EQ(p.level, 1);
+  EXPECT_EQ(p.session, INT_MAX) << "a session count at the top stays there";
+  EXPECT_EQ(p.dayActive, 1) << "raised to 0, then the first day counts";
+  EXPECT_EQ(p.currentPencil, 0);
+  EXPECT_EQ(p.unlockSkinIndex, 0);
+  EXPECT_EQ(p.currentLevelGallery, 0);
+  EXPECT_EQ(p.currentStepGallery, 0);
+  EXPECT_EQ(p.adsData.interstitialImpression, 0);
+  std::size_t clamped = 0;
+  for (const std::string& line : Log::Lines()) clamped += line.find("below") != std::string::npos;
+  EXPECT_EQ(clamped, 7u);
+  EXPECT_NE(Log::Lines()[0].find("\"level\" was -5, below 1; using 1"), std::string::npos) << Log::Lines()[0];
+  EXPECT_FALSE(Prefs::Shared().HasKey("user_data_corrupt")) << "values of the right type are not damage";
 }
 
 TEST(AdsData, RewardedCountersAddReadAndRemoveById) {

@@ -167,20 +167,28 @@ bool IntegerFromJson(const JsonValue& j, I& out) {
   return false;
 }
 
+// Where a record reader notes the fields it found but could not read ("adsData.rewardedImpression").
+using UnreadFields = std::vector<std::string>;
+
 template <class T>
-bool FromValue(const JsonValue& j, T& out);
+bool FromValue(const JsonValue& j, T& out, UnreadFields* unread = nullptr, const std::string& path = {});
 
 struct Reader {
   const JsonValue* object;
+  UnreadFields* unread;
+  const std::string* path;
   template <class T>
   void operator()(const char* name, T& field) {
     auto it = object->find(name);
-    if (it != object->end()) FromValue(*it, field);  // an ill-typed value keeps the field as it is
+    if (it == object->end()) return;
+    const std::string fieldPath = path->empty() ? std::string(name) : *path + "." + name;
+    // An ill-typed value keeps the field as it is.
+    if (!FromValue(*it, field, unread, fieldPath) && unread) unread->push_back(fieldPath);
   }
 };
 
 template <class T>
-bool FromValue(const JsonValue& j, T& out) {
+bool FromValue(const JsonValue& j, T& out, UnreadFields* unread, const std::string& path) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) return false;
     out = j.get<bool>();
@@ -212,14 +220,14 @@ bool FromValue(const JsonValue& j, T& out) {
     items.reserve(j.size());
     for (const JsonValue& element : j) {
       typename T::value_type item{};
-      if (!FromValue(element, item)) return false;
+      if (!FromValue(element, item, unread, path + "[" + std::to_string(items.size()) + "]")) return false;
       items.push_back(std::move(item));
     }
     out = std::move(items);
     return true;
   } else if constexpr (JsonRecord<T>) {
     if (!j.is_object()) return false;
-    Reader reader{&j};
+    Reader reader{&j, unread, &path};
     DbRecordFields(out, reader);
     return true;
   } else {
@@ -257,13 +265,14 @@ bool FromJsonInto(std::string_view text, R& record) {
 }
 
 // A newly constructed record with the text's fields read into it; no record when the text is not a
-// JSON object.
+// JSON object. `unreadFields`, when given, receives the path of every field that was present but could
+// not be read as its type (and so kept its construction value), e.g. "level" or "adsData.removedAds".
 template <JsonRecord R>
-std::optional<R> FromJson(std::string_view text) {
+std::optional<R> FromJson(std::string_view text, std::vector<std::string>* unreadFields = nullptr) {
   std::optional<JsonValue> object = json_detail::ParseObject(text);
   if (!object) return std::nullopt;
   R record{};
-  json_detail::FromValue(*object, record);
+  json_detail::FromValue(*object, record, unreadFields);
   return record;
 }
 
