@@ -29,6 +29,8 @@ SpriteRenderer* AddSprite(GameObject* obj, const SpritePtr& sprite, int order) {
 }
 
 // Stroke object at the origin (its points are world coordinates), child 0 the guide, then the two dots.
+// The ink is as wide as the guide's dots, so it covers them instead of running beaded between them, and
+// the two dots are round caps of the ink's width and colour, so strokes meet without a seam or a ring.
 GameObject* BuildSubOutline(Scene& scene, GameObject* parent, const OutlineAssets& a) {
   GameObject* root = scene.CreateObject(kSubOutlinePrefab, parent);
   auto* line = root->AddComponent<LineRenderer>();
@@ -40,13 +42,19 @@ GameObject* BuildSubOutline(Scene& scene, GameObject* parent, const OutlineAsset
   auto* guideRenderer = guide->AddComponent<MeshRenderer>();
   guideRenderer->SetSharedMaterial(a.guideMaterial);
   guideRenderer->sortingOrder = kGuideDotsOrder;
-  guide->AddComponent<DotLineGenerator>();
+  guide->AddComponent<DotLineGenerator>()->radius = kGuideDotRadius;
 
   GameObject* start = scene.CreateObject("StartDot", root);
   GameObject* end = scene.CreateObject("EndDot", root);
   auto* stroke = root->AddComponent<SubOutline>();
+  stroke->radius = kInkWidth;
   stroke->startDot = AddSprite(start, a.strokeDotSprite, kStrokeDotsOrder);
   stroke->endDot = AddSprite(end, a.strokeDotSprite, kStrokeDotsOrder);
+  const float cap = a.strokeDotSprite ? kInkWidth / a.strokeDotSprite->worldSize().x : 1.0f;
+  for (SpriteRenderer* dot : {stroke->startDot.get(), stroke->endDot.get()}) {
+    dot->SetSharedMaterial(a.inkMaterial);
+    dot->transform().localScale = {cap, cap, 1.0f};
+  }
   return root;
 }
 
@@ -89,6 +97,8 @@ GameObject* BuildPencil(Scene& scene, GameObject* parent, const PencilSkinAssets
   pencil->tipRenderer = AddSprite(tip, skin.tip, kPencilOrder + 1);
   pencil->lineSFX = AddLoop(root, a.lineSound, a.effectGroup);
   pencil->colorSFX = AddLoop(root, a.colorSound, a.effectGroup);
+  // Lifted, the tip stays on the end of the ink it drew.
+  pencil->liftOffset = 0.0f;
   return root;
 }
 

@@ -24,6 +24,10 @@ std::string PencilPrefabName(int skinIndex);
 inline constexpr int kGuideDotsOrder = 100;
 inline constexpr int kInkOrder = 101;
 inline constexpr int kStrokeDotsOrder = 102;
+// The guide's dots are drawn in a quad of twice this half-side (the dot art fills about 15/16 of it), and
+// the ink is as wide as the dots, so it covers them.
+inline constexpr float kGuideDotRadius = 1.5f;
+inline constexpr float kInkWidth = 3.0f;
 inline constexpr int kLineMarkOrder = 110;
 inline constexpr int kPencilOrder = 120;
 

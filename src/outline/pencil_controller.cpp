@@ -85,7 +85,7 @@ void PencilController::Lift(Vec2 targetPosition) {
   isLifting = true;
   contactPaper = false;
   isDropping = false;
-  liftDropTween = MoveTo(Vec3(targetPosition + LiftDirection() * kLiftOffset, 0.0f), kDropSeconds);
+  liftDropTween = MoveTo(Vec3(targetPosition + LiftDirection() * liftOffset, 0.0f), kDropSeconds);
 }
 
 void PencilController::Hide(float duration) {

@@ -25,6 +25,9 @@ class PencilController : public Component {
   bool isDropping = false;
   bool isLifting = false;
   bool isColorDrawSFXPlaying = false;
+  // How far a lift carries the pencil off the ink along its lift direction; the skin templates rest it
+  // on the end of the ink.
+  float liftOffset = kLiftOffset;
 
   static constexpr float kDropSeconds = 0.3f;
   static constexpr float kLiftOffset = 10.0f;

@@ -89,8 +89,8 @@ TEST(MasterOutline, InitializeMeasuresTheWholeOutline) {
   EXPECT_EQ(first->lineRenderer->positionCount(), 3);
   EXPECT_EQ(first->lineRenderer->GetPosition(2), Vec3(0, 5, 0));
   EXPECT_FALSE(first->lineRenderer->loop);
-  EXPECT_EQ(first->lineRenderer->startWidth, 2.0f);
-  EXPECT_EQ(first->lineRenderer->endWidth, 2.0f);
+  EXPECT_EQ(first->lineRenderer->startWidth, kInkWidth);
+  EXPECT_EQ(first->lineRenderer->endWidth, kInkWidth);
   EXPECT_EQ(first->startDot->transform().position(), Vec3(-10, 0, 0));
   EXPECT_EQ(first->endDot->transform().position(), Vec3(0, 5, 0));
 }

@@ -18,6 +18,9 @@ class PencilTest : public ::testing::Test {
     GameObject* obj = s.scene().Instantiate(PencilPrefabName(0));
     pencil = obj->GetComponent<PencilController>();
     ASSERT_NE(pencil, nullptr);
+    // The skin templates rest a lifted pencil on the ink; these tests pin the controller's own lift move.
+    EXPECT_EQ(pencil->liftOffset, 0.0f);
+    pencil->liftOffset = PencilController::kLiftOffset;
   }
   void TearDown() override { AudioBackend::SetCurrent(nullptr); }
 
@@ -73,6 +76,18 @@ TEST_F(PencilTest, LiftOffsetFollowsTheRotationPivot) {
   s.Seconds(0.5f);
   EXPECT_NEAR(Pos().x, 3.0f, 1e-4f);
   EXPECT_NEAR(Pos().y, 14.0f, 1e-4f);
+}
+
+TEST_F(PencilTest, TheTemplatesPencilRestsOnTheEndOfTheInkWhenLifted) {
+  pencil->liftOffset = 0.0f;  // as the skin template builds it
+  pencil->SetStartPositionAndRotation({0, 0}, 90, 0, false);
+  pencil->Drop({3, 4});
+  s.Seconds(0.4f);
+  pencil->Lift({5, 4});
+  s.Seconds(0.5f);
+  EXPECT_NEAR(Pos().x, 5.0f, 1e-4f);
+  EXPECT_NEAR(Pos().y, 4.0f, 1e-4f);
+  ExpectFlags(false, false, true);
 }
 
 TEST_F(PencilTest, SecondDropKillsTheFirstSoOnlyItsCompletionCounts) {
