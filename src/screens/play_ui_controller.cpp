@@ -1,5 +1,6 @@
 #include "screens/play_ui_controller.h"
 
+#include <cmath>
 #include <utility>
 
 #include "platform/core/device.h"
@@ -123,6 +124,24 @@ void PlayUIController::HidePlay() {
   FadeGroup(group, 0.0f, 0.15f, [obj] { obj->SetActive(false); });
 }
 
+Rgba PlayUIController::WinStripColour(float r, float g, float b) {
+  // Three plain random channels are often a muddy grey or brown; the draws pick a hue, a saturation and
+  // a brightness from the lively range instead.
+  const float h = r * 6.0f;
+  const float sat = 0.45f + 0.35f * g;
+  const float val = 0.82f + 0.18f * b;
+  const float f = h - std::floor(h);
+  const float p = val * (1.0f - sat), q = val * (1.0f - sat * f), t = val * (1.0f - sat * (1.0f - f));
+  switch (static_cast<int>(h) % 6) {
+    case 0: return {val, t, p, 1.0f};
+    case 1: return {q, val, p, 1.0f};
+    case 2: return {p, val, t, 1.0f};
+    case 3: return {p, q, val, 1.0f};
+    case 4: return {t, p, val, 1.0f};
+    default: return {val, p, q, 1.0f};
+  }
+}
+
 void PlayUIController::ShowWin(bool isGallery) {
   levelCompletedObject->SetActive(true);
   buttonGalleryWin->SetActive(isGallery);
@@ -131,7 +150,7 @@ void PlayUIController::ShowWin(bool isGallery) {
   const float r = Random::Range(0.0f, 1.0f);
   const float g = Random::Range(0.0f, 1.0f);
   const float b = Random::Range(0.0f, 1.0f);
-  topBackgroundImage->color = {r, g, b, 1.0f};
+  topBackgroundImage->color = WinStripColour(r, g, b);
 
   levelCompleteSFX->Play();
   confettiVFX->Play();

@@ -79,6 +79,8 @@ class PlayUIController : public Component {
   void SetNotificationSkinPen(bool isNewSkin);
   bool IsTablet() const;
   static bool IsTabletScreen(int width, int height);
+  // The top strip's colour on a win from three random draws in 0..1: always a clear, bright colour.
+  static Rgba WinStripColour(float r, float g, float b);
 
   // Button handlers.
   void ChooseColor(int index);

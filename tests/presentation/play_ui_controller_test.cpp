@@ -280,7 +280,21 @@ TEST_F(PlayHudTest, WinRecoloursTheTopStripFromTheEngineRandomSource) {
   const float r = Random::Range(0.0f, 1.0f), g = Random::Range(0.0f, 1.0f), b = Random::Range(0.0f, 1.0f);
   Random::Seed(99);
   hud->ShowWin(false);
-  EXPECT_EQ(hud->topBackgroundImage->color, Rgba(r, g, b, 1.0f));
+  EXPECT_EQ(hud->topBackgroundImage->color, PlayUIController::WinStripColour(r, g, b));
+}
+
+TEST(PlayHudColour, TheWinStripIsNeverDull) {
+  // Whatever the three draws, the colour is bright (its top channel at least 0.82) and clearly coloured
+  // (its channels spread by at least 45 % of the top one).
+  for (float r = 0.0f; r <= 1.0f; r += 0.05f)
+    for (float g = 0.0f; g <= 1.0f; g += 0.25f)
+      for (float b = 0.0f; b <= 1.0f; b += 0.25f) {
+        const Rgba c = PlayUIController::WinStripColour(r, g, b);
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        EXPECT_GE(hi, 0.82f - 1e-5f);
+        EXPECT_GE((hi - lo) / hi, 0.45f - 1e-5f);
+        EXPECT_EQ(c.a, 1.0f);
+      }
 }
 
 TEST_F(PlayHudTest, TopStripOffsetsFollowTheScreenShape) {

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace db::sdl {
 
@@ -15,7 +19,40 @@ constexpr int kMaxChannels = 128;
 void FreeChunk(void* p) {
   if (p) Mix_FreeChunk(static_cast<Mix_Chunk*>(p));
 }
+// Points the standard error at /dev/null for its lifetime.
+class StderrSilenced {
+ public:
+  StderrSilenced() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~StderrSilenced() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  StderrSilenced(const StderrSilenced&) = delete;
+  StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 }  // namespace
+
+bool SdlAudio::StartQuietly(bool& subsystemStarted, std::string& error) {
+  StderrSilenced quiet;
+  subsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystemStarted) {
+    error = SDL_GetError();
+    return false;
+  }
+  return Open(error);
+}
 
 bool SdlAudio::Open(std::string& error) {
   if (open_) return true;

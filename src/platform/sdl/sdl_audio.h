@@ -14,6 +14,10 @@ class SdlAudio final : public AudioBackend {
  public:
   // Opens the audio device (SDL's audio must be initialised). False with a reason when it cannot.
   bool Open(std::string& error);
+  // Starts SDL's audio and opens the device, with the process's standard error silenced meanwhile: on a
+  // machine without a sound device the sound libraries print their own complaints there, and the caller
+  // reports the one reason returned instead. `subsystemStarted` tells whether SDL's audio must be quit.
+  bool StartQuietly(bool& subsystemStarted, std::string& error);
   void Close();
   ~SdlAudio() override { Close(); }
 

@@ -175,14 +175,9 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
   impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
 
   if (options.audio) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      impl_->audioSubsystem = true;
-      std::string why;
-      impl_->audioOpen = impl_->audio.Open(why);
-      if (!impl_->audioOpen) Log::Warning("audio unavailable, playing silently: " + why);
-    } else {
-      Log::Warning(std::string("audio unavailable, playing silently: ") + SDL_GetError());
-    }
+    std::string why;
+    impl_->audioOpen = impl_->audio.StartQuietly(impl_->audioSubsystem, why);
+    if (!impl_->audioOpen) Log::Warning("audio unavailable, playing silently: " + why);
   }
 
   if (!options.headless) {
