@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "colour/colour_prefabs.h"
 #include "game/gallery_thumbnails.h"
+#include "game/first_level_tutorial.h"
 #include "game/level_collection.h"
 #include "game/level_loader.h"
 #include "game/script.h"
@@ -291,6 +292,11 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
     if (const Prefab* p = scene.FindPrefab(PencilPrefabName(i))) script->pencilTemplates.push_back(*p);
   }
   script->galleryPopup = gallery;
+  auto* tutorial = game->AddComponent<FirstLevelTutorial>();
+  tutorial->script = script;
+  tutorial->hint = BuildTutorialHint(scene, hud, ui);
+  if (tutorial->hint->skipButton)
+    automation::Registry::RegisterWidget("tutorialSkip", Ref<RectTransform>(tutorial->hint->skipButton->gameObject()->GetComponent<RectTransform>()));
   if (options.dev) BuildDevControls(scene, canvasRoot, script);
 
   SkinPopup* skins = BuildSkinPopup(scene, canvasRoot, SkinPopupAssets::FromLoaded(SkinNames()));

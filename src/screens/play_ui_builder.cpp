@@ -302,6 +302,34 @@ PlayUI BuildPlayUI(Scene& scene, GameObject* canvasRoot, const UiAssets& assets,
   return ui;
 }
 
+TutorialHint* BuildTutorialHint(Scene& scene, const PlayUI& ui, const UiAssets& a) {
+  Scene::BuildScope scope(scene);
+  GameObject* root = Filler(scene, "TutorialHint", ui.root);
+  auto* hint = root->AddComponent<TutorialHint>();
+  hint->group = root->AddComponent<CanvasGroup>();
+  const Vec2 corner{0.0f, 0.0f};
+  GameObject* ripple = Element(scene, "Ripple", root, corner, {0.0f, 0.0f}, {150.0f, 150.0f});
+  AddImage(ripple, a.colorRing, Hex(0xFF5C8A, 0.8f));
+  hint->ripple = RectOf(ripple);
+  // The fingertip: a soft white pad with a ring, pressed in a loop.
+  GameObject* finger = Element(scene, "Finger", root, corner, {0.0f, 0.0f}, {110.0f, 110.0f});
+  AddImage(finger, a.colorDisc, Hex(0xFFFFFF, 0.92f));
+  AddImage(Element(scene, "Ring", finger, kCentre, {0.0f, 0.0f}, {110.0f, 110.0f}), a.colorRing, Hex(0xFF5C8A));
+  hint->finger = RectOf(finger);
+
+  GameObject* plate = Element(scene, "Plate", root, corner, {0.0f, 0.0f}, {600.0f, 200.0f});
+  AddImage(plate, a.plate, Hex(0xFFFFFF, 0.97f))->preserveAspect = false;
+  hint->plate = RectOf(plate);
+  hint->text = AddText(Element(scene, "Text", plate, kCentre, {0.0f, 30.0f}, {560.0f, 80.0f}), "", 58.0f, true, kInk);
+  GameObject* skip = Element(scene, "Skip", plate, kCentre, {0.0f, -50.0f}, {220.0f, 70.0f});
+  AddImage(skip, a.whiteSquare, Hex(0xFFFFFF, 0.0f), true);
+  AddText(Element(scene, "Label", skip, kCentre, {0.0f, 0.0f}, {220.0f, 70.0f}), "SKIP", 40.0f, true, kSoftInk);
+  TutorialHint* h = hint;
+  hint->skipButton = AddButton(skip, [h] { h->Skip(); });
+  root->SetActive(false);
+  return hint;
+}
+
 void ConfigureCameraMotion(CameraMotion& motion, Camera& camera, const PlayUI& ui) {
   motion.camera = &camera;
   motion.canvasRectTransform = ui.canvasRect;

@@ -16,6 +16,7 @@
 #include "presentation/photo_backdrop.h"
 #include "screens/play_layout.h"
 #include "screens/play_ui_controller.h"
+#include "screens/tutorial_hint.h"
 
 namespace db {
 
@@ -59,6 +60,9 @@ struct PlayUI {
 // binds the HUD's and the card's buttons to their handlers and returns the parts. The card draws the
 // picture through `mainCamera`.
 PlayUI BuildPlayUI(Scene& scene, GameObject* canvasRoot, const UiAssets& assets, Camera* mainCamera);
+
+// The first level's hint over everything else of the play screen (hidden until the tutorial shows it).
+TutorialHint* BuildTutorialHint(Scene& scene, const PlayUI& ui, const UiAssets& assets);
 
 // Points the camera framing at the play area and the card window, with the limits the layout is made for.
 void ConfigureCameraMotion(CameraMotion& motion, Camera& camera, const PlayUI& ui);
