@@ -134,6 +134,7 @@ bool GameApp::Prepare(std::string& error) {
   PlaySceneOptions sceneOptions;
   sceneOptions.dev = options_.dev;
   sceneOptions.contentDir = levels.string();
+  sceneOptions.storeUrl = options_.storeUrl;
   scene.SetBuilder([sceneOptions](Scene& s) { BuildPlayScene(s, sceneOptions); });
   RegisterGameAutomation(scene, sceneOptions);
   scene.Load();

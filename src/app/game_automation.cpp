@@ -25,6 +25,7 @@
 #include "screens/gallery_popup.h"
 #include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_controller.h"
+#include "screens/rate_popup.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"
 #include "services/loading_controller.h"
@@ -105,6 +106,13 @@ bool DoneButtonShown() {
   PlayUIController* hud = Hud();
   return hud && hud->buttonDone && AcceptsInput(hud->buttonDone->gameObject()) &&
          hud->drawColorDoneButton && hud->drawColorDoneButton->gameObject()->activeInHierarchy();
+}
+
+// The rate prompt while it is up, appearing or leaving.
+RatePopup* RatePrompt() {
+  Script* s = CurrentScript();
+  RatePopup* rate = s ? s->ratePopup.get() : nullptr;
+  return rate && rate->gameObject()->activeInHierarchy() ? rate : nullptr;
 }
 
 bool WinShown() {
@@ -361,6 +369,16 @@ class PlayLevelTask : public PhasedTask {
           continue;
         case 1: {  // the next area's colour buttons, or the win panel after the last one
           if (WinShown()) return StepResult::Done();
+          // A rate prompt covers the screen (invisibly, while it waits to fade in): once it has
+          // appeared it is closed, as a player not wanting to rate would, and play goes on after it.
+          if (RatePopup* rate = RatePrompt()) {
+            if (!rate->canClose) return StepResult::Running();
+            std::string err;
+            sub_ = r.MakeTask(json{{"tap", "rate_close"}}, err);
+            if (!sub_) return StepResult::Fail(err);
+            phase_ = 0;  // the tap's end moves the phase on, back to this one
+            continue;
+          }
           StepResult res = buttons_.Tick(r);
           if (res.status != StepResult::Status::Done) return res;
           buttons_.Reset();

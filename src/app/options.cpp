@@ -19,6 +19,14 @@ std::string ContentDirOf(const Options& options) {
   return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
 }
 
+std::string DefaultStoreUrl() {
+#ifdef DB_STORE_URL
+  return DB_STORE_URL;
+#else
+  return "appstream://com.doodlebloom.game";
+#endif
+}
+
 int ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{
       "Doodlebloom: trace the outlines of a picture, then colour it in.\n"
@@ -36,6 +44,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
                  "Content folder to play: one with levels.json and levels/ (default: the built-in content)");
   auto* seedOpt = app.add_option("--seed", o.seed, "Seed of the game's random source (default 1)");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size in pixels, WxH (default 540x960)");
+  app.add_option("--store-url", o.storeUrl,
+                 "Page the rate prompt opens for a four- or five-star rating (default: " + DefaultStoreUrl() + ")");
   app.add_flag("--dev", o.dev, "Show the developer controls: level field, skip and back-stage buttons");
 
   auto* headless = app.add_flag("--headless", o.headless,

@@ -6,6 +6,10 @@
 
 namespace db {
 
+// The game's store page unless --store-url says otherwise: the build's DB_STORE_URL, by default the
+// desktop's software centre page of the app ("appstream://" + the app identifier).
+std::string DefaultStoreUrl();
+
 struct Options {
   enum class Render { Every, Last, None };
   enum class Choose { Right, Wrong, First };
@@ -19,6 +23,7 @@ struct Options {
   int width = 540;
   int height = 960;
   bool sizeGiven = false;
+  std::string storeUrl = DefaultStoreUrl();  // --store-url: the page the rate prompt opens for a good rating
 
   // Headless automation.
   std::string script;

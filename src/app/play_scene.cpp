@@ -35,7 +35,7 @@
 #include "screens/settings_popup_builder.h"
 #include "screens/skin_popup_builder.h"
 #include "services/loading_controller.h"
-#include "services/rate_popup.h"
+#include "screens/rate_popup_builder.h"
 #include "services/tracker.h"
 
 namespace db {
@@ -262,8 +262,6 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
       if (panel) panel->Show();
     });
   }
-  GameObject* rateObject = CreateUIObject(scene, "RatePopup", canvasRoot);
-  auto* rate = rateObject->AddComponent<RatePopup>();
   LoadingController* loading = BuildLoadingCover(scene);
 
   // ---- the game controller ----
@@ -286,7 +284,6 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   script->musicSFX = AddSource(scene, "Music", game, "music_loop", AudioGroup::Music, true);
   script->popSFX = AddSource(scene, "Pop", game, "pop", AudioGroup::Effect, false);
   script->playUIController = hud.hud;
-  script->ratePopup = rate;
   script->loadingController = loading;
   for (int i = 0; i < static_cast<int>(SkinNames().size()); ++i) {
     if (const Prefab* p = scene.FindPrefab(PencilPrefabName(i))) script->pencilTemplates.push_back(*p);
@@ -298,6 +295,10 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   if (tutorial->hint->skipButton)
     automation::Registry::RegisterWidget("tutorialSkip", Ref<RectTransform>(tutorial->hint->skipButton->gameObject()->GetComponent<RectTransform>()));
   if (options.dev) BuildDevControls(scene, canvasRoot, script);
+
+  script->ratePopup =
+      BuildRatePopup(scene, canvasRoot, RatePopupAssets::FromLoaded(),
+                     options.storeUrl.empty() ? DefaultStoreUrl() : options.storeUrl);
 
   SkinPopup* skins = BuildSkinPopup(scene, canvasRoot, SkinPopupAssets::FromLoaded(SkinNames()));
   Ref<Script> s = script;

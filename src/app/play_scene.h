@@ -14,6 +14,7 @@ namespace db {
 struct PlaySceneOptions {
   bool dev = false;  // developer controls (level field, skip and back-stage buttons)
   std::string contentDir;  // the level table's folder; empty = the built-in content
+  std::string storeUrl;    // the page the rate prompt opens for a good rating; empty = DefaultStoreUrl()
 };
 
 // The level table of a content folder, read and checked once per folder and process; later scene loads

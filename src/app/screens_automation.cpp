@@ -7,7 +7,9 @@
 #include "platform/media/audio.h"
 #include "platform/media/ui.h"
 #include "profile/option_settings.h"
+#include "platform/core/device.h"
 #include "screens/play_ui_controller.h"
+#include "screens/rate_popup.h"
 #include "screens/settings_ui_controller.h"
 #include "screens/skin_popup.h"
 #include "profile/user_data.h"
@@ -92,6 +94,20 @@ ojson SkinsSection(Scene& scene) {
   return out;
 }
 
+ojson RateSection(Scene& scene) {
+  ojson out = ojson::object();
+  out["rated"] = UserData::current && UserData::current->rated;
+  out["lastOpenedURL"] = Device::LastOpenedURL();
+  RatePopup* rate = scene.FindFirst<RatePopup>(true);
+  if (!rate) return out;
+  out["shown"] = Shown(rate->gameObject());
+  out["canClose"] = rate->canClose;
+  out["alpha"] = rate->canvasGroup ? rate->canvasGroup->alpha : 0.0f;
+  out["starScore"] = rate->starScore;
+  out["storeUrl"] = rate->storeUrl;
+  return out;
+}
+
 ojson SettingsSection(Scene& scene) {
   ojson out = ojson::object();
   out["musicEnabled"] = OptionSettings::musicEnabled;
@@ -114,6 +130,14 @@ void Register(Scene& scene) {
   Registry::RegisterCondition("settings_shown", PanelUp<SettingsUIController>);
   Registry::RegisterCondition("skin_popup_shown", PanelUp<SkinPopup>);
   ChildWidget<PlayUIController>("buttonSkin", "PlayTop/SkinButton");
+  Registry::RegisterCondition("rate_shown", PanelUp<RatePopup>);
+  ChildWidget<RatePopup>("rate_close", "Panel/Close");
+  ChildWidget<RatePopup>("rate_submit", "Panel/Submit");
+  ChildWidget<RatePopup>("rate_star:1", "Panel/Stars/Star1");
+  ChildWidget<RatePopup>("rate_star:2", "Panel/Stars/Star2");
+  ChildWidget<RatePopup>("rate_star:3", "Panel/Stars/Star3");
+  ChildWidget<RatePopup>("rate_star:4", "Panel/Stars/Star4");
+  ChildWidget<RatePopup>("rate_star:5", "Panel/Stars/Star5");
   ChildWidget<SkinPopup>("skin_close", "Panel/Close");
   for (int i = 0; i < kSkinWidgets; ++i) {
     Registry::RegisterWidget("skin:" + std::to_string(i), [i]() -> RectTransform* {
@@ -136,6 +160,7 @@ void Register(Scene& scene) {
   Scene* sp = &scene;
   StateDump::Register("settings", [sp] { return SettingsSection(*sp); });
   StateDump::Register("skins", [sp] { return SkinsSection(*sp); });
+  StateDump::Register("rate", [sp] { return RateSection(*sp); });
 }
 
 }  // namespace db::screens_automation

@@ -13,5 +13,6 @@ void Register(Scene& scene);
 
 nlohmann::ordered_json SettingsSection(Scene& scene);
 nlohmann::ordered_json SkinsSection(Scene& scene);
+nlohmann::ordered_json RateSection(Scene& scene);
 
 }  // namespace db::screens_automation

@@ -20,7 +20,7 @@
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
 #include "services/loading_controller.h"
-#include "services/rate_popup.h"
+#include "screens/rate_popup.h"
 #include "services/remote_config_control.h"
 
 namespace db {

@@ -42,7 +42,7 @@
 #include "profile/user_data.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
-#include "services/rate_popup.h"
+#include "screens/rate_popup.h"
 #include "services/analytics_service.h"
 #include "services/remote_config_control.h"
 #include "services/tracker.h"

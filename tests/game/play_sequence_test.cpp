@@ -149,12 +149,15 @@ TEST_F(PlaySequence, TheRatePromptReplacesTheFirstAreasInterstitialOnListedLevel
   Start({Strip(1, 3, 40.0f)}, 5);
   TraceAll();
   ColourArea();
-  EXPECT_EQ(script()->ratePopup->showCount, 1);
-  EXPECT_FLOAT_EQ(script()->ratePopup->lastDelay, 1.2f);
+  RatePopup* rate = script()->ratePopup.get();
+  EXPECT_TRUE(rate->isShown());
+  EXPECT_FLOAT_EQ(rate->canvasGroup->alpha, 0.0f);  // it waits 1.2 s before fading in
   EXPECT_TRUE(script()->showRate);
   EXPECT_EQ(Placements(), std::vector<std::string>{"draw_line_done"});
+  ASSERT_TRUE(RunScript(json::array({{{"until", "rate_shown"}, {"timeout", 3}}, {{"tap", "rate_close"}}, {{"wait", 0.4}}})));
+  EXPECT_FALSE(rate->isShown());
   ColourArea();
-  EXPECT_EQ(script()->ratePopup->showCount, 1);
+  EXPECT_FALSE(rate->isShown());
   EXPECT_EQ(Placements(), (std::vector<std::string>{"draw_line_done", "draw_color_done"}));
   // The last area wins: no prompt, no interstitial, no praise word.
   const int words = script()->coolEffect->currentWordIndex;
