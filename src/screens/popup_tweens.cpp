@@ -67,4 +67,10 @@ TweenHandle PopupTweens::ShakeScale(Button& button, float duration, float streng
       .SetGuard(t->gameObject()->Guard());
 }
 
+void PopupTweens::FadeOutAndSlide(CanvasGroup& group, RectTransform& rect, Vec2 from, Vec2 to, float duration,
+                                  GameObject* panel) {
+  Fade(group, 1.0f, 0.0f, duration, 0.0f, [panel] { panel->SetActive(false); });
+  Slide(rect, from, to, duration);
+}
+
 }  // namespace db

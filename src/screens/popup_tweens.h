@@ -20,6 +20,10 @@ class PopupTweens {
   // Places the rectangle at `from`, then slides its anchored position to `to` (no snapping).
   static TweenHandle Slide(RectTransform& rect, Vec2 from, Vec2 to, float duration, float delay = 0.0f,
                            std::function<void()> onComplete = {});
+  // How a panel leaves: its group fades from 1 to 0 while its rectangle slides from `from` to `to`, both
+  // over `duration`; when the fade ends, `panel` is deactivated.
+  static void FadeOutAndSlide(CanvasGroup& group, RectTransform& rect, Vec2 from, Vec2 to, float duration,
+                              GameObject* panel);
   // Sets the object's x and y scale to `from`, then scales both to `to`.
   static TweenHandle Zoom(GameObject& obj, float from, float to, float duration, float delay = 0.0f,
                           std::function<void()> onComplete = {});

@@ -44,9 +44,8 @@ void RatePopup::Show(float delayed) {
 void RatePopup::Close() {
   if (!canClose) return;
   canClose = false;
-  GameObject* obj = gameObject();
-  PopupTweens::Fade(*canvasGroup, 1.0f, 0.0f, kFadeSeconds, 0.0f, [obj] { obj->SetActive(false); });
-  PopupTweens::Slide(*rectTransform, startAnchoredPosition, hiddenAnchoredPosition, kSlideSeconds);
+  PopupTweens::FadeOutAndSlide(*canvasGroup, *rectTransform, startAnchoredPosition, hiddenAnchoredPosition, kFadeSeconds,
+                               gameObject());
 }
 
 }  // namespace db

@@ -66,9 +66,8 @@ void SettingsUIController::Show() {
 void SettingsUIController::Close() {
   if (!canClose) return;
   canClose = false;
-  GameObject* obj = gameObject();
-  PopupTweens::Fade(*canvasGroup, 1.0f, 0.0f, kFadeSeconds, 0.0f, [obj] { obj->SetActive(false); });
-  PopupTweens::Slide(*rectTransform, startAnchoredPosition, hiddenAnchoredPosition, kSlideSeconds);
+  PopupTweens::FadeOutAndSlide(*canvasGroup, *rectTransform, startAnchoredPosition, hiddenAnchoredPosition, kFadeSeconds,
+                               gameObject());
 }
 
 }  // namespace db
