@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS ?=
 
-.PHONY: all deps configure build run test bench screens asan clean
+.PHONY: all deps configure build run test bench screens package install asan clean
 
 all: build
 
@@ -32,6 +32,15 @@ bench: build
 # The screenshot matrix: every stage at every screen shape, one contact sheet per shape in build/screens.
 screens: build
 	@scripts/screens $(BUILD_DIR) $(BUILD_DIR)/screens
+
+# The .deb, into $(BUILD_DIR)/package (CPack; dependencies from the shared libraries).
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# Installs under PREFIX (default /usr/local), or into DESTDIR for packagers.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 asan:

@@ -15,14 +15,21 @@ class SdlAppBackend final : public Backend {
  public:
   explicit SdlAppBackend(std::unique_ptr<sdl::SdlBackend> b) : b_(std::move(b)) {}
 
-  void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent) override {
+  void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent,
+                  const std::function<void(KeyCommand)>& onKey) override {
     b_->onAppEvent = [&onWindowEvent](sdl::AppEvent e) {
       onWindowEvent(e == sdl::AppEvent::Pause    ? WindowEvent::Pause
                     : e == sdl::AppEvent::Resume ? WindowEvent::Resume
                                                  : WindowEvent::Quit);
     };
+    b_->onKeyCommand = [&onKey](sdl::KeyCommand k) {
+      onKey(k == sdl::KeyCommand::Back   ? KeyCommand::Back
+            : k == sdl::KeyCommand::Quit ? KeyCommand::Quit
+                                         : KeyCommand::ToggleMusic);
+    };
     if (!b_->PumpEvents()) onWindowEvent(WindowEvent::Quit);
     b_->onAppEvent = nullptr;
+    b_->onKeyCommand = nullptr;
   }
 
   void Render(Scene& scene) override {

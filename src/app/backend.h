@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/key_commands.h"
+
 namespace db {
 
 class Scene;
@@ -22,8 +24,10 @@ class Backend {
   // no display to open it on (the caller suggests --headless).
   static std::unique_ptr<Backend> CreateWindowed(int width, int height, std::string& error, bool& noDisplay);
 
-  // Moves platform events into the input queue; window events go to `onWindowEvent`.
-  virtual void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent) = 0;
+  // Moves platform events into the input queue; window events go to `onWindowEvent`, the game's keys
+  // (app/key_commands.h) to `onKey`.
+  virtual void PumpEvents(const std::function<void(WindowEvent)>& onWindowEvent,
+                          const std::function<void(KeyCommand)>& onKey) = 0;
   // Draws the scene (world, then UI) and presents it.
   virtual void Render(Scene& scene) = 0;
   // Saves what the last Render drew.

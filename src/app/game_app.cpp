@@ -8,12 +8,14 @@
 #include "app/automation.h"
 #include "app/backend.h"
 #include "app/data_dir.h"
+#include "app/key_commands.h"
 #include "app/play_scene.h"
 #include "app/quit_signals.h"
 #include "app/state_dump.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
 #include "platform/core/frame_loop.h"
+#include "platform/core/game_files.h"
 #include "platform/media/input.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -110,6 +112,15 @@ bool GameApp::Prepare(std::string& error) {
     }
   }
 
+  // The sprites, sounds and default pictures come from the game files beside the binary.
+  std::filesystem::path files = GameFiles::Root();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(files, ec)) {
+    error = "the game's files are missing: looked for " + files.string() + " (from the binary in " +
+            GameFiles::BinaryDir().string() + "); reinstall the game";
+    return false;
+  }
+  Log::Info("game files: " + files.string());
   std::filesystem::path content = DefaultContentDir();
   ResourceFolders::SetFolder("Avatar", content / "avatars");
   if (!Assets::LoadAll(AssetPaths::Defaults(), error)) return false;
@@ -117,7 +128,6 @@ bool GameApp::Prepare(std::string& error) {
   // The pictures to play: a folder without a playable level is a usage error, named here rather than
   // met as an empty screen.
   const std::filesystem::path levels = ContentDirOf(options_);
-  std::error_code ec;
   if (!std::filesystem::is_regular_file(levels / "levels.json", ec)) {
     error = "no level table " + (levels / "levels.json").generic_string() + " (see --content)";
     return false;
@@ -137,8 +147,13 @@ bool GameApp::Prepare(std::string& error) {
   sceneOptions.storeUrl = options_.storeUrl;
   scene.SetBuilder([sceneOptions](Scene& s) { BuildPlayScene(s, sceneOptions); });
   RegisterGameAutomation(scene, sceneOptions);
+  KeyCommands::RegisterScriptVerb([this](KeyCommand k) { OnKey(k); });
   scene.Load();
   return true;
+}
+
+void GameApp::OnKey(KeyCommand command) {
+  KeyCommands::Run(command, loop_->scene(), [this] { quit_ = true; });
 }
 
 void GameApp::OnAppEvent(int event) {
@@ -230,7 +245,8 @@ int GameApp::RunHeadless() {
 int GameApp::RunWindowed() {
   Scene& scene = loop_->scene();
   loop_->onInput = [this] {
-    backend_->PumpEvents([this](WindowEvent e) { OnAppEvent(static_cast<int>(e)); });
+    backend_->PumpEvents([this](WindowEvent e) { OnAppEvent(static_cast<int>(e)); },
+                         [this](KeyCommand k) { OnKey(k); });
     Input::ProcessFrame();
   };
   loop_->onRender = [this, &scene] { backend_->Render(scene); };

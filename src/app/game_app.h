@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/data_dir_lock.h"
+#include "app/key_commands.h"
 #include "app/options.h"
 
 namespace db {
@@ -33,6 +34,7 @@ class GameApp {
   int RunHeadless();
   int RunWindowed();
   void OnAppEvent(int event);  // automation::AppEvent / WindowEvent values share Pause, Resume, Quit
+  void OnKey(KeyCommand command);
   void Shutdown();
   // Per frame: ends the run on a quit signal, and warns once about each new failed save.
   void WatchSignalsAndSaves();

@@ -5,15 +5,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/build_info.h"
+#include "app/key_commands.h"
+#include "platform/core/game_files.h"
+
 namespace db {
 
-std::string DefaultContentDir() {
-#ifdef DB_CONTENT_DIR
-  return DB_CONTENT_DIR;
-#else
-  return "content";
-#endif
-}
+std::string DefaultContentDir() { return GameFiles::ContentDir().string(); }
 
 std::string ContentDirOf(const Options& options) {
   return options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
@@ -33,6 +31,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       "Without --headless it opens a window; the mouse acts as one finger.",
       "doodlebloom"};
   app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_version_flag("--version", [] { return BuildInfo::VersionLine(); }, "Print the version and exit");
+  app.footer(KeyCommands::Help());
 
   std::string size;
   std::string render = "every";
@@ -80,6 +80,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "doodlebloom: " << e.what() << "\n" << "Run 'doodlebloom --help' for the options.\n";

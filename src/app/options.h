@@ -45,7 +45,8 @@ struct Options {
 // error, with the message already printed).
 int ParseOptions(int argc, char** argv, Options& out);
 
-// The content folder used without --content (levels, sprites, avatars): the one lookup of it.
+// The content folder used without --content (levels, sprites, avatars): the game files' content beside
+// the binary (platform/core/game_files.h).
 std::string DefaultContentDir();
 
 // The content folder a run plays: --content when given, else the default.

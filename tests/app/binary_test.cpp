@@ -70,7 +70,8 @@ TEST(Binary, HelpListsEveryOptionAndExitsZero) {
   Result r = RunBinary("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--dump-state", "--render",
-                          "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "check-content"}) {
+                          "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "--version",
+                          "check-content", "Keys in the window:", "Esc ", "Ctrl+Q ", "M ", "F11"}) {
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help:\n" << r.out;
   }
 }
@@ -248,6 +249,30 @@ TEST(Binary, QuitSignalsSaveTheProgressAndExitLikeClosingTheWindow) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(StoredLevel(data), 9);
   }
+}
+
+TEST(Binary, MusicKeyAndCtrlQQuitSavingTheSwitchForTheNextRun) {
+  fs::path data = TempDir("keys");
+  // Ctrl+Q ends the run at once: the long wait after it never runs out.
+  fs::path script = WriteScript("keys", R"([{"until": "loading_done", "timeout": 10}, {"key": "m"},
+                                            {"key": "ctrl+q"}, {"wait": 500}])");
+  Result r = RunBinary("--headless --render none --max-seconds 100 --data-dir " + data.string() + " --script " +
+                       script.string() + " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto first = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(first.is_object()) << r.out;
+  std::vector<std::string> log = first["log"];
+  EXPECT_NE(std::find(log.begin(), log.end(), "music off (M)"), log.end());
+
+  r = RunBinary("--headless --render none --data-dir " + data.string() + " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto next = nlohmann::json::parse(r.out, nullptr, false);
+  EXPECT_EQ(next["prefs"]["music"], 0) << "quitting saved the switch:\n" << next["prefs"].dump();
+
+  fs::path bad = WriteScript("badkey", R"([{"key": "f11"}])");
+  r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + bad.string());
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("key takes"), std::string::npos) << r.err;
 }
 
 TEST(Binary, CheckContentPassesOnTheShippedPictures) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "platform/core/game_files.h"
 #include "platform/core/log.h"
 
 namespace db {
@@ -142,16 +143,8 @@ std::vector<std::filesystem::path> FilesWithExtension(const std::filesystem::pat
 
 AssetPaths AssetPaths::Defaults() {
   AssetPaths p;
-#ifdef DB_CONTENT_DIR
-  p.sprites = std::filesystem::path(DB_CONTENT_DIR) / "sprites";
-#else
-  p.sprites = "content/sprites";
-#endif
-#ifdef DB_SOUND_DIR
-  p.sounds = DB_SOUND_DIR;
-#else
-  p.sounds = "sounds";
-#endif
+  p.sprites = GameFiles::ContentDir() / "sprites";
+  p.sounds = GameFiles::SoundDir();
   return p;
 }
 

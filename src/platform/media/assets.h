@@ -24,9 +24,9 @@ class ImageDecoder {
 };
 
 struct AssetPaths {
-  std::filesystem::path sprites;  // content/sprites
-  std::filesystem::path sounds;   // <build>/sounds
-  // The source tree's sprites and the build tree's sounds, as configured at build time.
+  std::filesystem::path sprites;  // <game files>/content/sprites
+  std::filesystem::path sounds;   // <game files>/sounds
+  // The sprites and sounds of the game files beside the running binary (platform/core/game_files.h).
   static AssetPaths Defaults();
 };
 

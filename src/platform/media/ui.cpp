@@ -713,6 +713,12 @@ std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene) {
   return items;
 }
 
+std::vector<const GameObject*> UiObjectsInDrawOrder(const Scene& scene) {
+  std::vector<const GameObject*> out;
+  WalkUi(scene, [&](const GameObject& obj, const Layout&, const GroupState&, float) { out.push_back(&obj); });
+  return out;
+}
+
 bool IsUnderCanvas(const GameObject& obj) { return RootCanvasObject(&obj) != nullptr; }
 
 bool UiBlocksRaycasts(const GameObject& obj) { return GroupStateOf(obj).blocksRaycasts; }

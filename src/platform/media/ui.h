@@ -359,6 +359,8 @@ struct UiDrawItem {
 
 // Everything the UI draws this frame, for a screen of the current Screen size.
 std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene);
+// Every active object under a root canvas, in drawing order (a later one is drawn over an earlier one).
+std::vector<const GameObject*> UiObjectsInDrawOrder(const Scene& scene);
 
 // Whether pointers reach elements below `obj` (no canvas group above blocks them) and whether controls
 // there accept clicks (every group above is interactable).

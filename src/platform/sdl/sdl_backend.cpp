@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -125,6 +126,11 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
   }
   impl_ = std::make_unique<Impl>();
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Desktop shells match the window to its desktop entry (com.doodlebloom.game.desktop) by its class
+  // (X11) or app id (Wayland). SDL reads both from the environment only; a value already set wins.
+  std::string windowClass(Device::AppIdentifier());
+  ::setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass.c_str(), 0);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (options.headless) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
@@ -395,16 +401,28 @@ bool SdlBackend::PumpEvents() {
       case SDL_TEXTINPUT:
         EventSystem::DispatchText(e.text.text);
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 ||
-            ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+      case SDL_KEYDOWN: {
+        SDL_Keycode key = e.key.keysym.sym;
+        Uint16 mod = e.key.keysym.mod;
+        auto command = [this](KeyCommand k) {
+          if (onKeyCommand) onKeyCommand(k);
+        };
+        if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
           if (!e.key.repeat) ToggleFullscreen();
-        } else if (e.key.keysym.sym == SDLK_BACKSPACE) EventSystem::DispatchKey(EventSystem::Key::Backspace);
-        else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-          EventSystem::DispatchKey(EventSystem::Key::Enter);
-        else if (e.key.keysym.sym == SDLK_ESCAPE)
-          EventSystem::DispatchKey(EventSystem::Key::Escape);
+        } else if (key == SDLK_q && (mod & KMOD_CTRL) && !e.key.repeat) {
+          command(KeyCommand::Quit);
+        } else if (InputField::focused()) {  // a field being typed in takes its editing keys
+          if (key == SDLK_BACKSPACE) EventSystem::DispatchKey(EventSystem::Key::Backspace);
+          else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) EventSystem::DispatchKey(EventSystem::Key::Enter);
+          else if (key == SDLK_ESCAPE) EventSystem::DispatchKey(EventSystem::Key::Escape);
+        } else if (e.key.repeat) {
+        } else if (key == SDLK_ESCAPE) {
+          command(KeyCommand::Back);
+        } else if (key == SDLK_m && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+          command(KeyCommand::ToggleMusic);
+        }
         break;
+      }
       default:
         break;
     }

@@ -39,6 +39,8 @@ struct BackendOptions {
 };
 
 enum class AppEvent { Pause, Resume, Quit };
+// The game's keys (what each does is the app's): Esc = Back, Ctrl+Q = Quit, M = ToggleMusic.
+enum class KeyCommand { Back, Quit, ToggleMusic };
 
 // Pixels read back from the target: rows top to bottom, 4 bytes per pixel in R, G, B, A order.
 struct Capture {
@@ -68,7 +70,9 @@ class SdlBackend {
   void Install(FrameLoop& loop);
 
   // Reads SDL events: fingers and the left mouse button (finger 0) go to the input queue, typing to the
-  // focused text field, window events to onAppEvent. Returns false once quitting was asked for.
+  // focused text field (with its editing keys: Backspace, Enter, Esc), window events to onAppEvent, the
+  // game's keys to onKeyCommand (M only while no field is being typed in; held keys do not repeat).
+  // Returns false once quitting was asked for.
   bool PumpEvents();
   // Draws `scene` into the target and, for a window, keeps the frame for Present.
   void Render(const Scene& scene);
@@ -97,6 +101,7 @@ class SdlBackend {
   bool renderEnabled = true;
 
   std::function<void(AppEvent)> onAppEvent;
+  std::function<void(KeyCommand)> onKeyCommand;
 
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
