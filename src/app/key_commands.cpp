@@ -1,12 +1,14 @@
 #include "app/key_commands.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/automation.h"
 #include "platform/core/log.h"
 #include "platform/media/back_handler.h"
 #include "profile/audio_master.h"
 #include "profile/option_settings.h"
+#include "screens/settings_ui_controller.h"
 
 namespace db {
 
@@ -58,13 +60,17 @@ void KeyCommands::Run(KeyCommand command, const Scene& scene, const std::functio
       if (quit) quit();
       break;
     case KeyCommand::ToggleMusic:
-      ToggleMusic();
+      ToggleMusic(scene);
       break;
   }
 }
 
-void KeyCommands::ToggleMusic() {
+void KeyCommands::ToggleMusic(const Scene& scene) {
   bool on = !OptionSettings::musicEnabled;
+  // The settings panel's own switch, so its music buttons show the new state; it sets the volume only
+  // once it has started, so the volume is set here too.
+  std::vector<SettingsUIController*> panels = scene.FindAll<SettingsUIController>(true);
+  if (!panels.empty()) panels.front()->SetMusicEnabled(on);
   OptionSettings::musicEnabled = on;
   AudioMaster::GetInstance().SetVolume(AudioGroup::Music, on ? 1.0f : 0.0f);
   Log::Info(on ? "music on (M)" : "music off (M)");

@@ -27,8 +27,9 @@ class KeyCommands {
   // Runs `command` in `scene`; Quit calls `quit` (the app owns its loop).
   static void Run(KeyCommand command, const Scene& scene, const std::function<void()>& quit);
 
-  // Flips the music switch and the music group's volume with it.
-  static void ToggleMusic();
+  // Flips the music switch and the music group's volume with it, through the settings panel of `scene`
+  // when it has one (so its buttons follow).
+  static void ToggleMusic(const Scene& scene);
 
   // Registers the script verb {"key": NAME}; each step runs its command through `run`.
   static void RegisterScriptVerb(std::function<void(KeyCommand)> run);

@@ -19,6 +19,7 @@
 #include "outline/pencil_controller.h"
 #include "platform/media/assets.h"
 #include "platform/media/audio.h"
+#include "platform/media/back_handler.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/media/ui.h"
@@ -32,6 +33,9 @@
 #include "screens/gallery_popup.h"
 #include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_builder.h"
+#include "screens/rate_popup.h"
+#include "screens/settings_ui_controller.h"
+#include "screens/skin_popup.h"
 #include "screens/settings_popup_builder.h"
 #include "screens/skin_popup_builder.h"
 #include "services/loading_controller.h"
@@ -75,6 +79,36 @@ AudioSource* AddSource(Scene& scene, const char* name, GameObject* parent, const
 }
 
 // The stand-in loading screen: a full-screen cover over everything for a short moment.
+// What Esc does on `panel` while `open` says it is up (platform/media/back_handler.h).
+void AddBack(GameObject* panel, std::function<bool()> open, std::function<void()> back) {
+  if (!panel) return;
+  auto* handler = panel->AddComponent<BackHandler>();
+  handler->isOpen = std::move(open);
+  handler->onBack = std::move(back);
+}
+
+// Esc closes the topmost panel (the gallery's already-done card over its list), or, while a gallery
+// picture is played, goes back to the list as the in-play back button does.
+void AddBackKeys(GalleryPopup* gallery, SettingsUIController* settings, RatePopup* rate, SkinPopup* skins) {
+  Ref<GalleryPopup> g = gallery;
+  if (gallery) {
+    AddBack(gallery->gameObject(), [g] { return g && g->isShown(); }, [g] { g->Close(); });
+    if (gallery->panelAlreadyDone)
+      AddBack(gallery->panelAlreadyDone->gameObject(), [g] { return g && g->isAlreadyDoneShown(); },
+              [g] { g->CloseDone(); });
+    if (gallery->canvasGameplayGallery)
+      AddBack(gallery->canvasGameplayGallery->gameObject(), nullptr, [g] {
+        if (g) g->BackToMain();
+      });
+  }
+  Ref<SettingsUIController> s = settings;
+  if (settings) AddBack(settings->gameObject(), [s] { return s && s->isShown(); }, [s] { s->Close(); });
+  Ref<RatePopup> r = rate;
+  if (rate) AddBack(rate->gameObject(), [r] { return r && r->isShown(); }, [r] { r->Close(); });
+  Ref<SkinPopup> k = skins;
+  if (skins) AddBack(skins->gameObject(), [k] { return k && k->isShown(); }, [k] { k->Close(); });
+}
+
 LoadingController* BuildLoadingCover(Scene& scene) {
   GameObject* root = CreateUIObject(scene, "Loading");
   auto* canvas = root->AddComponent<Canvas>();
@@ -315,6 +349,8 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
       if (badge && UserData::current) badge->SetNotificationSkinPen(UserData::current->isNotifySkin);
     });
   }
+
+  AddBackKeys(gallery, settings, script->ratePopup.get(), skins);
 
   // Every tap on a button clicks, through the effects group (so the sound switch silences it).
   ButtonClickSoundEffect::AddToEveryButton(scene, clicks->audioSource ? clicks->audioSource->clip : nullptr);

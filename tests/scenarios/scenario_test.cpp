@@ -189,6 +189,19 @@ TEST(Scenario, GoingBackReplaysOneStep) {
   EXPECT_TRUE(g["areas"][0]["isFilled"].get<bool>()) << "the area before keeps its paint";
 }
 
+// The window's keys: Esc leaves a gallery picture for the list, closes the list (back to the regular
+// levels) and closes the settings panel; M switches the music through the panel's own switch.
+TEST(Scenario, EscGoesBackPanelByPanelAndMSwitchesTheMusic) {
+  GameRun r = RunScript("keys_back_and_music.json");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.dump["game"]["drawMode"], "Line") << "back at the regular levels";
+  EXPECT_FALSE(r.dump["gallery"]["shown"].get<bool>());
+  EXPECT_FALSE(r.dump["gallery"]["inPlayShown"].get<bool>());
+  EXPECT_FALSE(r.dump["settings"]["shown"].get<bool>());
+  EXPECT_FALSE(r.dump["settings"]["musicEnabled"].get<bool>());
+  EXPECT_EQ(r.dump["settings"]["mixer"]["MusicVolume"], -80.0);
+}
+
 TEST(Scenario, AScriptStepThatCannotBeDoneFailsTheRun) {
   std::string path = (fs::temp_directory_path() / ("doodlebloom-bad-" + std::to_string(::getpid()) + ".json")).string();
   std::ofstream(path) << R"([{"scribble": "area"}])";
