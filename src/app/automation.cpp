@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/json.h"
+#include "platform/core/text_file.h"
 #include "platform/media/input.h"
 #include "platform/render/render.h"
 #include "platform/media/ui.h"
@@ -186,14 +188,19 @@ Runner::Runner(FrameLoop& loop, nlohmann::json steps) : loop_(loop), steps_(std:
 }
 
 std::optional<nlohmann::json> Runner::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read script file " + path;
+  std::string text, why;
+  TextFile::Status status = path == "-" ? TextFile::ReadStandardInput(kMaxScriptBytes, text, why)
+                                        : TextFile::Read(path, kMaxScriptBytes, text, why);
+  if (status != TextFile::Status::Ok) {
+    error = "cannot read script file " + path + ": " + why;
     return std::nullopt;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
+  // Steps are described (and so walked) recursively; a script has no use for deep nesting.
+  if (JsonNestingDepth(text) > kMaxScriptDepth) {
+    error = "script " + path + " nests arrays and objects deeper than " + std::to_string(kMaxScriptDepth) + " levels";
+    return std::nullopt;
+  }
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     error = "script " + path + " is not valid JSON";
     return std::nullopt;
@@ -210,16 +217,26 @@ std::unique_ptr<Task> Runner::MakeTask(const nlohmann::json& step, std::string& 
     error = "a step must be an object with one verb, got " + DescribeStep(step);
     return nullptr;
   }
-  // The verb is the first key that is not a modifier of another verb.
+  // Exactly one verb; besides it only its own modifier ("timeout" of until, "at" of touch).
   std::string verb;
   for (auto it = step.begin(); it != step.end(); ++it) {
     if (it.key() == "timeout" || it.key() == "at") continue;
+    if (!verb.empty()) {
+      error = "a step has one verb, got \"" + verb + "\" and \"" + it.key() + "\"";
+      return nullptr;
+    }
     verb = it.key();
-    break;
   }
   if (verb.empty()) {
     error = "a step must name a verb, got " + DescribeStep(step);
     return nullptr;
+  }
+  for (const char* modifier : {"timeout", "at"}) {
+    const char* owner = std::string_view(modifier) == "timeout" ? "until" : "touch";
+    if (step.contains(modifier) && verb != owner) {
+      error = "\"" + std::string(modifier) + "\" belongs to " + owner + ", not to " + verb;
+      return nullptr;
+    }
   }
   const nlohmann::json& value = step.at(verb);
 

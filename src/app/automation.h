@@ -105,7 +105,10 @@ class Runner {
  public:
   // `steps` must be an array of objects; a malformed step fails at its turn with its index.
   Runner(FrameLoop& loop, nlohmann::json steps);
-  // Reads a script file. Returns nullopt with `error` set when it cannot be read or is not a JSON array.
+  static constexpr std::size_t kMaxScriptBytes = 16u << 20;
+  static constexpr std::size_t kMaxScriptDepth = 64;
+  // Reads a script: a regular file of at most kMaxScriptBytes, or standard input for "-". Returns nullopt
+  // with `error` set when it cannot be read, nests deeper than kMaxScriptDepth or is not a JSON array.
   static std::optional<nlohmann::json> LoadFile(const std::string& path, std::string& error);
 
   // Advances the script by one frame; call before the frame's input step.

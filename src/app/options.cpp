@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -25,6 +27,24 @@ std::string DefaultStoreUrl() {
 #endif
 }
 
+namespace {
+
+// A finite number of seconds above 0. NaN would pass a plain "greater than zero" test and switch the
+// limit off; the message stays short whatever was typed.
+CLI::Validator PositiveSeconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(v) && v > 0) return {};
+        std::string shown = text.size() > 24 ? text.substr(0, 21) + "..." : text;
+        return "must be a number of seconds above 0, got \"" + shown + "\"";
+      },
+      "SECONDS>0");
+}
+
+}  // namespace
+
 int ParseOptions(int argc, char** argv, Options& o) {
   CLI::App app{
       "Doodlebloom: trace the outlines of a picture, then colour it in.\n"
@@ -37,10 +57,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
   std::string size;
   std::string render = "every";
   std::string choose = "right";
-  app.add_option("--data-dir", o.dataDir,
+  auto* dataDirOpt = app.add_option("--data-dir", o.dataDir,
                  "Folder for progress, settings and the log (default: $XDG_DATA_HOME/doodlebloom, "
                  "else ~/.local/share/doodlebloom)");
-  app.add_option("--content", o.contentDir,
+  auto* contentOpt = app.add_option("--content", o.contentDir,
                  "Content folder to play: one with levels.json and levels/ (default: the built-in content)");
   auto* seedOpt = app.add_option("--seed", o.seed, "Seed of the game's random source (default 1)");
   auto* sizeOpt = app.add_option("--size", size, "Window or offscreen size in pixels, WxH (default 540x960)");
@@ -50,7 +70,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
   auto* headless = app.add_flag("--headless", o.headless,
                                 "Run without a window, drawing into an offscreen surface with simulated time");
-  app.add_option("--script", o.script, "Headless: run the steps of this JSON script (see docs/automation.md)")
+  auto* scriptOpt = app.add_option("--script", o.script,
+                                   "Headless: run the steps of this JSON script, or - for standard input "
+                                   "(see docs/automation.md)")
       ->needs(headless);
   app.add_option("--autoplay", o.autoplay, "Headless: play N whole levels, tapping next after each")
       ->needs(headless)
@@ -58,8 +80,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
   app.add_option("--choose", choose, "Headless: which colour autoplay picks: right, wrong or first (default right)")
       ->needs(headless)
       ->check(CLI::IsMember({"right", "wrong", "first"}));
-  app.add_option("--screenshot", o.screenshot, "Headless: save the last frame as this PNG file")->needs(headless);
-  app.add_option("--dump-state", o.dumpState, "Headless: write the state dump as JSON to FILE, or - for stdout")
+  auto* screenshotOpt =
+      app.add_option("--screenshot", o.screenshot, "Headless: save the last frame as this PNG file")->needs(headless);
+  auto* dumpOpt = app.add_option("--dump-state", o.dumpState,
+                                 "Headless: write the state dump as JSON to FILE, or - for stdout")
       ->needs(headless);
   auto* renderOpt = app.add_option("--render", render,
                                    "Headless: draw every frame, only the last one, or none (default every)")
@@ -70,7 +94,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::Range(1, 1000));
   app.add_option("--max-seconds", o.maxSeconds, "Headless: end a run after this many game seconds (default 600)")
       ->needs(headless)
-      ->check(CLI::PositiveNumber);
+      ->check(PositiveSeconds());
 
   auto* check = app.add_subcommand("check-content", "Check every picture of a content folder and name each fault");
   check->add_option("DIR", o.checkContentPath,
@@ -86,6 +110,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "doodlebloom: " << e.what() << "\n" << "Run 'doodlebloom --help' for the options.\n";
     return 2;
+  }
+
+  // An empty path would silently mean "the default" (or the current folder); say so instead.
+  for (const CLI::Option* opt : {dataDirOpt, contentOpt, scriptOpt, screenshotOpt, dumpOpt}) {
+    if (opt->count() > 0 && opt->as<std::string>().empty()) {
+      std::cerr << "doodlebloom: " << opt->get_name() << " needs a path, got an empty one\n";
+      return 2;
+    }
   }
 
   o.checkContent = check->parsed();

@@ -13,6 +13,7 @@
 #include "game/content_limits.h"
 #include "game/level_controller.h"
 #include "platform/core/log.h"
+#include "platform/core/text_file.h"
 
 namespace db {
 
@@ -419,20 +420,16 @@ PictureSprite ReadSprite(Reader& r, const json& j, const std::string& path, std:
   return s;
 }
 
-// The file's text; nullopt when it cannot be read. `tooLarge` tells a file past the size limit.
-std::optional<std::string> ReadFileText(const std::filesystem::path& path, bool* tooLarge = nullptr) {
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > ContentLimits::kMaxFileBytes) {
-    if (tooLarge) *tooLarge = true;
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+// The file's text; nullopt when it cannot be read. `tooLarge` tells a file past the size limit, `why`
+// any other reason (a FIFO or a device in place of a file is refused, never waited on or read).
+std::optional<std::string> ReadFileText(const std::filesystem::path& path, bool* tooLarge = nullptr,
+                                        std::string* why = nullptr) {
+  std::string text, error;
+  TextFile::Status status = TextFile::Read(path, ContentLimits::kMaxFileBytes, text, error);
+  if (status == TextFile::Status::Ok) return text;
+  if (tooLarge) *tooLarge = status == TextFile::Status::TooLarge;
+  if (why) *why = error;
+  return std::nullopt;
 }
 
 // Parses text as JSON; a syntax error becomes one fault at the root naming where it is.
@@ -514,11 +511,12 @@ std::optional<Picture> LevelLoader::ParsePicture(std::string_view text, const st
 std::optional<Picture> LevelLoader::ReadPictureFile(const std::filesystem::path& path, const std::string& file,
                                                     std::vector<ContentFault>& faults) {
   bool tooLarge = false;
-  std::optional<std::string> text = ReadFileText(path, &tooLarge);
+  std::string why;
+  std::optional<std::string> text = ReadFileText(path, &tooLarge, &why);
   if (!text) {
     faults.push_back({file, "$", tooLarge ? "the file is larger than the limit of " +
                                                 std::to_string(ContentLimits::kMaxFileBytes >> 20) + " MB"
-                                          : std::string("cannot read the file")});
+                                          : "cannot read the file: " + why});
     return std::nullopt;
   }
   return ParsePicture(*text, file, path.stem().string(), faults);

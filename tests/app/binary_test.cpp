@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,13 +45,14 @@ std::string ReadFile(const fs::path& p) {
 }
 
 // Runs the binary with `args` (shell words) and `env` assignments in front, capturing both streams.
-// `shell` runs first in the same shell (e.g. to set a resource limit).
-Result RunBinary(const std::string& args, const std::string& env = "", const std::string& shell = "") {
+// `shell` runs first in the same shell (e.g. to set a resource limit); standard input is `input`.
+Result RunBinary(const std::string& args, const std::string& env = "", const std::string& shell = "",
+                 const std::string& input = "/dev/null") {
   static int counter = 0;
   fs::path dir = TempDir("run" + std::to_string(++counter));
   std::string cmd = shell + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + std::string(DB_BINARY_DIR) +
                     "/bin/doodlebloom " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string() +
-                    " </dev/null";
+                    " <" + input;
   int status = std::system(cmd.c_str());
   Result r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,11 +89,18 @@ TEST(Binary, UsageErrorsExitTwoAndNameTheProblem) {
       {"--headless --render sometimes", "--render"},
       {"--script x.json", "--headless"},
       {"--headless --render none --screenshot out.png", "--screenshot"},
+      // NaN would pass "above 0" and switch the limit off; infinity is no limit either.
+      {"--headless --max-seconds nan", "--max-seconds: must be a number of seconds above 0, got \"nan\""},
+      {"--headless --max-seconds inf", "got \"inf\""},
+      {"--headless --max-seconds -1e308", "got \"-1e308\""},
+      {"--headless --data-dir ''", "--data-dir needs a path"},
+      {"--headless --script ''", "--script needs a path"},
   };
   for (const Case& c : cases) {
     Result r = RunBinary(c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.args << " -> " << r.err;
+    EXPECT_LT(r.err.size(), 200u) << "a usage error is a short message: " << r.err;
   }
 }
 
@@ -125,6 +134,8 @@ TEST(Binary, BadScriptsExitThreeNamingTheStep) {
       {"json", R"([{"wait": )", "not valid JSON"},
       {"array", R"({"wait": 1})", "JSON array"},
       {"timeout", R"([{"until": "never_true_here", "timeout": 0.2}])", "step 1"},
+      {"two-verbs", R"([{"wait": 0.1, "hold": 0.1}])", "step 1 {\"hold\":0.1,\"wait\":0.1}: a step has one verb"},
+      {"stray-modifier", R"([{"wait": 0.1, "timeout": 2}])", "\"timeout\" belongs to until, not to wait"},
   };
   for (const Case& c : cases) {
     fs::path data = TempDir(std::string("bad-") + c.name);
@@ -133,6 +144,42 @@ TEST(Binary, BadScriptsExitThreeNamingTheStep) {
     EXPECT_EQ(r.code, 3) << c.name << "\n" << r.err;
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.name << " -> " << r.err;
   }
+}
+
+TEST(Binary, ScriptsAreRegularFilesOfBoundedSizeAndDepthOrStandardInput) {
+  fs::path dir = TempDir("script-files");
+  fs::path fifo = dir / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nothing ever writes to it: reading would block forever
+  fs::path deep = dir / "deep.json";
+  // Deep enough to overflow the stack of a recursive walk of the steps.
+  std::ofstream(deep) << "[" << std::string(100000, '[') << std::string(100000, ']') << "]";
+  fs::path big = dir / "big.json";
+  {
+    std::ofstream out(big);
+    out << "[";
+    for (int i = 0; i < 900000; ++i) out << "{\"wait\": 0.0000001},";
+    out << "{\"wait\": 0}]";
+  }
+  struct Case {
+    std::string script;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {fifo.string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir.string(), "a folder, not a file"},
+      {(dir / "missing.json").string(), "No such file"},
+      {deep.string(), "deeper than 64 levels"},
+      {big.string(), "larger than 16 MB"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunBinary("--headless --render none --data-dir " + (dir / "data").string() + " --script " + c.script);
+    EXPECT_EQ(r.code, 3) << c.script << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.script << " -> " << r.err;
+  }
+  fs::path ok = WriteScript("stdin", R"([{"wait": 0.1}, {"app": "quit"}])");
+  Result r = RunBinary("--headless --render none --data-dir " + (dir / "data").string() + " --script -", "", "", ok.string());
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(Binary, MaxSecondsEndsARunThatNeverFinishes) {

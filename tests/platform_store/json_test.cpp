@@ -223,5 +223,22 @@ TEST(JsonRecord, ReadingIntoAnExistingRecordKeepsItsCurrentValuesForMissingKeys)
   EXPECT_EQ(fromValue, expected);
 }
 
+TEST(JsonNestingDepth, CountsArraysAndObjectsButNotBracketsInStrings) {
+  struct Case {
+    const char* text;
+    std::size_t depth;
+  };
+  const Case cases[] = {
+      {"3", 0},
+      {"[]", 1},
+      {R"([{"a": [1, {"b": []}]}])", 5},
+      {R"(["[[[[", "\"[[", {"k]": "}}"}])", 2},
+      {"[[]][[[]]]", 3},
+      {"]]]][", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonNestingDepth(c.text), c.depth) << c.text;
+  EXPECT_EQ(JsonNestingDepth(std::string(100000, '[')), 100000u);
+}
+
 }  // namespace
 }  // namespace db

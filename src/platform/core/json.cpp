@@ -1,5 +1,6 @@
 #include "platform/core/json.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace db::json_detail {
@@ -43,3 +44,26 @@ std::string Dump(const JsonValue& value) {
 }
 
 }  // namespace db::json_detail
+
+namespace db {
+
+std::size_t JsonNestingDepth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace db

@@ -237,6 +237,11 @@ bool FromValue(const JsonValue& j, T& out, UnreadFields* unread, const std::stri
 
 }  // namespace json_detail
 
+// How deeply arrays and objects nest in JSON text (0 for a bare value), read without parsing it, so
+// that text a recursive walk could not handle is refused before it is parsed. Brackets inside strings
+// do not count; malformed text gives some depth and is left to the parser to reject.
+std::size_t JsonNestingDepth(std::string_view text);
+
 // The record as a JSON object (for embedding in larger documents, e.g. the state dump).
 template <JsonRecord R>
 JsonValue ToJsonValue(const R& record) {
