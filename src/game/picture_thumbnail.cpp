@@ -193,7 +193,7 @@ void PictureThumbnail::Render(const Drawing& drawing, RenderTexture& target) {
   RenderTexture* previous = device.activeRenderTarget();
   target.Create();
   device.SetRenderTarget(&target);
-  device.ClearRenderTarget(false, true, kPaper);
+  device.ClearRenderTarget(false, true, kClear);
   if (drawing.fills.vertexCount() > 0) device.DrawMeshNow(drawing.fills, shapes, 0);
   if (drawing.ink.vertexCount() > 0) device.DrawMeshNow(drawing.ink, shapes, 0);
   for (const SpriteQuad& quad : drawing.sprites) {

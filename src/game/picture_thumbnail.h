@@ -17,7 +17,8 @@ class PictureThumbnail {
  public:
   PictureThumbnail() = delete;
 
-  static constexpr Rgba kPaper{1.0f, 1.0f, 1.0f, 1.0f};
+  static constexpr Rgba kPaper{1.0f, 1.0f, 1.0f, 1.0f};      // an area not coloured yet
+  static constexpr Rgba kClear{1.0f, 1.0f, 1.0f, 0.0f};      // around the picture: the card shows through
   static constexpr Rgba kInk{0.16f, 0.14f, 0.2f, 1.0f};
   // Ink width in picture units (an outline is 2 units wide in play) and the margin around the picture
   // as a share of the side.
@@ -42,7 +43,7 @@ class PictureThumbnail {
   // first colour; otherwise white.
   static Drawing Draw(const LevelController& level, bool finished, int size);
 
-  // Draws `drawing` into `target` (cleared to paper first) through the current render device, and
+  // Draws `drawing` into `target` (cleared to transparent first) through the current render device, and
   // restores the device's previous target.
   static void Render(const Drawing& drawing, RenderTexture& target);
 };

@@ -10,13 +10,14 @@
 #include "platform/media/ui.h"
 #include "platform/render/render.h"
 #include "screens/gallery_item.h"
+#include "screens/gallery_layout.h"
 #include "screens/gallery_popup.h"
 
 namespace db {
 
 // The art of the gallery. Missing sprites draw as plain rectangles, so tests can pass an empty set.
 struct GalleryUiAssets {
-  SpritePtr panel, lock, check, close, back;
+  SpritePtr panel, card, pill, lock, check, close, back;
 
   // The sprites that Assets::LoadAll loaded.
   static GalleryUiAssets FromLoaded();
@@ -31,21 +32,11 @@ struct GalleryUI {
   Button* closeButton = nullptr;
   Button* backButton = nullptr;
   Button* alreadyDoneButton = nullptr;
+  GalleryLayout* layout = nullptr;
 };
 
 // Builds both canvases with `pictureCount` entries and binds their buttons to the popup. `mainUi` is the
 // canvas group of the regular levels' UI, which the popup hides and shows.
 GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& assets, int pictureCount, CanvasGroup* mainUi);
-
-// The grid the entries are laid out in for a list `width` canvas units wide: columns, card side, gap.
-struct GalleryGrid {
-  int columns = 2;
-  float card = 0.0f;
-  float gap = 0.0f;
-  // The top-left corner of entry `index` in the list (y down from the top, as a negative offset).
-  Vec2 CardAt(int index) const;
-  float Height(int count) const;
-  static GalleryGrid For(float width);
-};
 
 }  // namespace db

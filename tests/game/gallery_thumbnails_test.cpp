@@ -40,7 +40,7 @@ TEST_F(GalleryThumbnailsTest, LineArtIsWhiteAndTheFinishedPictureTakesEachAreasF
   EXPECT_NEAR((box.y + box.w) * 0.5f, kSize * 0.5f, 1.0f);
   EXPECT_NEAR(box.z - box.x, kSize - 2.0f * margin, 6.0f) << "the strip is wider than tall: it spans the width";
 
-  // Rendering clears the target to paper, draws the fills under the ink, and puts the old target back.
+  // Rendering clears the target to transparent, draws the fills under the ink, and puts the old target back.
   RecordingRenderDevice device;
   RenderDevice::SetCurrent(&device);
   RenderTexture target(kSize, kSize);
@@ -48,7 +48,7 @@ TEST_F(GalleryThumbnailsTest, LineArtIsWhiteAndTheFinishedPictureTakesEachAreasF
   RenderDevice::SetCurrent(nullptr);
   Rgba cleared;
   ASSERT_TRUE(device.LastClearColour(&target, cleared));
-  EXPECT_EQ(cleared, PictureThumbnail::kPaper);
+  EXPECT_EQ(cleared, PictureThumbnail::kClear);
   EXPECT_EQ(device.DrawsSinceClear(&target), 2);
   EXPECT_EQ(device.activeRenderTarget(), nullptr);
   EXPECT_TRUE(target.IsCreated());

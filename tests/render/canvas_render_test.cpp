@@ -236,6 +236,23 @@ TEST(SpriteDrawing, SvgIsRasterisedAtTheSizeDrawn) {
   EXPECT_TRUE(Near(img.AtScreen(100, 100), {0xB9, 0, 0}, 2));
 }
 
+// An element under a RectMask2D is drawn only inside the mask's rectangle.
+TEST(CanvasMask, ChildrenAreClippedToTheMasksRectangle) {
+  CanvasStage s;
+  GameObject* view = s.Box("view", nullptr, 0, 0, 400, 400);
+  view->AddComponent<RectMask2D>();
+  GameObject* child = s.Box("child", view, 200, 0, 400, 800);  // sticks out right, up and down
+  child->AddComponent<Image>();
+  sdl::Capture px = s.Render();
+  EXPECT_TRUE(Near(CanvasStage::At(px, 100, 150), kWhite, 0)) << "inside both";
+  EXPECT_TRUE(Near(CanvasStage::At(px, 300, 0), kBlack, 0)) << "right of the mask";
+  EXPECT_TRUE(Near(CanvasStage::At(px, 100, 300), kBlack, 0)) << "above the mask";
+  EXPECT_TRUE(Near(CanvasStage::At(px, 100, -300), kBlack, 0)) << "below the mask";
+  view->GetComponent<RectMask2D>()->SetEnabled(false);
+  px = s.Render();
+  EXPECT_TRUE(Near(CanvasStage::At(px, 300, 0), kWhite, 0)) << "no mask, no clip";
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Event system
 
