@@ -16,62 +16,12 @@
 #include "platform/media/ui.h"
 #include "play_scene.h"
 #include "render_fixture.h"
+#include "virtual_display.h"
 
 namespace db::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Starts Xvfb on a free display number and stops it (by its own pid) when done.
-class VirtualDisplay {
- public:
-  static std::string Executable() {
-    for (const char* c : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
-      if (::access(c, X_OK) == 0) return c;
-    return {};
-  }
-  bool Start() {
-    std::string exe = Executable();
-    if (exe.empty()) return false;
-    for (int n = 90; n < 140; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      std::string display = ":" + std::to_string(n);
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        ::execl(exe.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-        ::_exit(127);
-      }
-      if (pid < 0) return false;
-      // Wait for the server's socket to appear.
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          pid_ = pid;
-          display_ = display;
-          return true;
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // it gave up (display taken): try the next
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-    return false;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
   sdl::Capture windowFrame;
