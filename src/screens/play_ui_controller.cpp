@@ -1,5 +1,6 @@
 #include "screens/play_ui_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -73,7 +74,31 @@ void PlayUIController::ShowColorButtons() {
   scene().tweens().KillAll(group);
   group->gameObject()->SetActive(true);
   group->blocksRaycasts = false;
+  MarkChosenButton(-1);
   FadeGroup(group, 1.0f, 0.3f, [group] { group->blocksRaycasts = true; });
+}
+
+void PlayUIController::MarkChosenButton(int index) {
+  // The chosen button swells while the others dim, so the pick shows on the buttons as they fade away.
+  Image* images[3] = {imageColorButtonA.get(), imageColorButtonB.get(), imageColorButtonC.get()};
+  for (int i = 0; i < 3; ++i) {
+    Image* img = images[i];
+    if (!img) continue;
+    Transform* t = &img->transform();
+    scene().tweens().KillAll(t);
+    const bool chosen = i == index;
+    const float scale = chosen ? kChosenButtonScale : 1.0f;
+    if (index < 0) {
+      t->localScale = {1.0f, 1.0f, 1.0f};
+    } else {
+      scene()
+          .tweens()
+          .To([t] { return t->localScale; }, [t](Vec3 v) { t->localScale = v; }, Vec3{scale, scale, 1.0f}, 0.15f)
+          .SetTarget(t)
+          .SetGuard(t->gameObject()->Guard());
+    }
+    img->color.a = (index < 0 || chosen) ? 1.0f : kOtherButtonAlpha;
+  }
 }
 
 void PlayUIController::HideColorButtons() {
@@ -207,6 +232,7 @@ void PlayUIController::ChooseColor(int index) {
       OnColorChoosen(colorC, index);
     }
   }
+  MarkChosenButton(std::clamp(index, 0, 2));
   HideColorButtons();
 }
 

@@ -26,6 +26,8 @@ class PlayUIController : public Component {
   static constexpr float kPlayTopYTablet = -100.0f;
   static constexpr float kWinTopY = -190.0f;
   static constexpr float kWinTopYTablet = -115.0f;
+  static constexpr float kChosenButtonScale = 1.18f;
+  static constexpr float kOtherButtonAlpha = 0.35f;
 
   Rgba colorA, colorB, colorC;
   Ref<Image> imageColorButtonA, imageColorButtonB, imageColorButtonC;
@@ -96,6 +98,8 @@ class PlayUIController : public Component {
   void FadeGroup(CanvasGroup* group, float to, float duration, std::function<void()> onComplete, float delay = 0.0f);
   void ShakeScale(Button* button, float duration, float strength, int vibrato, float randomness);
   void MoveTopBackgroundY(float y, float duration);
+  // Marks button `index` as the pick (-1: none, every button plain again).
+  void MarkChosenButton(int index);
 };
 
 }  // namespace db

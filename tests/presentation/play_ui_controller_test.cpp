@@ -416,5 +416,24 @@ TEST(PlayHudScreen, TabletsAreScreensUpToRatioOnePointSix) {
   EXPECT_FALSE(PlayUIController::IsTabletScreen(1080, 2340));
 }
 
+TEST_F(PlayHudTest, TheChosenColourButtonSwellsWhileTheOthersDimAndAllAreFreshAtTheNextShow) {
+  Build();
+  hud->ShowColorButtons();
+  Seconds(0.4f);
+  hud->ChooseColor(1);
+  Seconds(0.1f);
+  EXPECT_GT(hud->imageColorButtonB->transform().localScale.x, 1.05f);
+  EXPECT_FLOAT_EQ(hud->imageColorButtonA->transform().localScale.x, 1.0f);
+  EXPECT_EQ(hud->imageColorButtonB->color.a, 1.0f);
+  EXPECT_LT(hud->imageColorButtonA->color.a, 0.5f);
+  EXPECT_LT(hud->imageColorButtonC->color.a, 0.5f);
+  Seconds(0.4f);
+  hud->ShowColorButtons();
+  for (Image* img : {hud->imageColorButtonA.get(), hud->imageColorButtonB.get(), hud->imageColorButtonC.get()}) {
+    EXPECT_FLOAT_EQ(img->transform().localScale.x, 1.0f);
+    EXPECT_EQ(img->color.a, 1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace db
