@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "app/key_commands.h"
 #include "app/play_scene.h"
 #include "app/quit_signals.h"
+#include "app/service_settings.h"
 #include "app/state_dump.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
@@ -19,7 +21,14 @@
 #include "platform/media/input.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
+#include "platform/core/main_thread.h"
+#include "platform/services/analytics_log.h"
+#include "platform/services/attribution_log.h"
+#include "platform/services/event_uploader.h"
+#include "platform/services/http_remote_config.h"
+#include "platform/services/services.h"
 #include "profile/singleton_component.h"
+#include "profile/user_data.h"
 
 namespace db {
 
@@ -145,10 +154,69 @@ bool GameApp::Prepare(std::string& error) {
   sceneOptions.dev = options_.dev;
   sceneOptions.contentDir = levels.string();
   sceneOptions.storeUrl = options_.storeUrl;
+  if (!PrepareServices(dataDir, content, sceneOptions, error)) return false;
   scene.SetBuilder([sceneOptions](Scene& s) { BuildPlayScene(s, sceneOptions); });
   RegisterGameAutomation(scene, sceneOptions);
   KeyCommands::RegisterScriptVerb([this](KeyCommand k) { OnKey(k); });
   scene.Load();
+  return true;
+}
+
+bool GameApp::PrepareServices(const std::filesystem::path& dataDir, const std::filesystem::path& content,
+                              PlaySceneOptions& sceneOptions, std::string& error) {
+  ServiceSettings settings;
+  std::vector<std::string> warnings;
+  settings.ApplyFile(content / "services.json", warnings);
+  settings.ApplyFile(dataDir / "services.json", warnings);
+  for (const std::string& w : warnings) Log::Warning(w);
+  if (!options_.remoteConfig.empty()) settings.remoteConfigUrl = options_.remoteConfig;
+
+  if (options_.ads.rfind("scripted:", 0) == 0) {
+    std::filesystem::path file = options_.ads.substr(9);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      error = "cannot read the ad script " + file.string();
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string why;
+    if (doc.is_discarded()) {
+      error = "the ad script " + file.string() + " is not JSON";
+      return false;
+    }
+    if (!AdScript::Parse(doc, sceneOptions.adScript, why)) {
+      error = "the ad script " + file.string() + ": " + why;
+      return false;
+    }
+    sceneOptions.adNetwork = PlaySceneOptions::AdNetworkKind::Scripted;
+  }
+  sceneOptions.adSdkKey = settings.adSdkKey;
+  sceneOptions.interstitialAdUnitId = settings.interstitialAdUnitId;
+  sceneOptions.rewardedAdUnitId = settings.rewardedAdUnitId;
+  sceneOptions.bannerAdUnitId = settings.bannerAdUnitId;
+
+  std::shared_ptr<EventUploader> uploader;
+  if (!settings.analyticsCollectorUrl.empty()) {
+    uploader = std::make_shared<EventUploader>(settings.analyticsCollectorUrl, dataDir / "analytics-outbox");
+  }
+  Services::Install(
+      std::make_shared<AnalyticsLog>(JsonLinesFile(dataDir / "analytics.jsonl", settings.analyticsMaxBytes,
+                                                   AnalyticsLog::kDefaultKeepRotated),
+                                     uploader),
+      std::make_shared<HttpRemoteConfig>(settings.remoteConfigUrl, settings.remoteConfigTimeoutSeconds),
+      std::make_shared<AttributionLog>(
+          JsonLinesFile(dataDir / "attribution.jsonl", settings.analyticsMaxBytes, AnalyticsLog::kDefaultKeepRotated)));
+
+  if (!options_.removeAds.empty()) {
+    // The player's choice is part of the profile: stored now, so it holds in later runs too.
+    UserData::Load(false);
+    UserData::current->adsData.removedAds = options_.removeAds == "yes";
+    UserData::Save();
+    Log::Info(std::string("Ads: interstitials and the banner are ") +
+              (UserData::current->adsData.removedAds ? "off" : "on"));
+  }
   return true;
 }
 
@@ -272,6 +340,11 @@ void GameApp::Shutdown() {
   loop_->scene().BroadcastQuit();
   loop_->onInput = nullptr;
   loop_->onRender = nullptr;
+  // Writes what the logs still buffer and ends the service threads (a fetch or an upload in progress
+  // is waited for, within its timeout).
+  Services::FlushAll();
+  Services::Reset();
+  MainThread::Clear();
 }
 
 }  // namespace db

@@ -2,6 +2,7 @@
 // and runs it — in a window at real time, or headless with simulated time under a script.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace db {
 
 class Backend;
 class FrameLoop;
+struct PlaySceneOptions;
 
 // Exit codes of the binary.
 enum ExitCode : int {
@@ -31,6 +33,10 @@ class GameApp {
 
  private:
   bool Prepare(std::string& error);
+  // The service settings, the ad network choice and the client services (analytics, attribution and
+  // remote configuration over the data folder and the configured URLs).
+  bool PrepareServices(const std::filesystem::path& dataDir, const std::filesystem::path& content,
+                       PlaySceneOptions& sceneOptions, std::string& error);
   int RunHeadless();
   int RunWindowed();
   void OnAppEvent(int event);  // automation::AppEvent / WindowEvent values share Pause, Resume, Quit

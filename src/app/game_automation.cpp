@@ -17,6 +17,7 @@
 #include "outline/master_outline.h"
 #include "outline/pencil_controller.h"
 #include "platform/core/json.h"
+#include "platform/core/log.h"
 #include "platform/media/ui.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "profile/user_data.h"
@@ -26,7 +27,10 @@
 #include "screens/gallery_ui_builder.h"
 #include "screens/play_ui_controller.h"
 #include "screens/rate_popup.h"
+#include "platform/services/scripted_ad_network.h"
+#include "services/ad_manager.h"
 #include "services/ads_utility.h"
+#include "services/house_ad_network.h"
 #include "services/analytics_service.h"
 #include "services/loading_controller.h"
 #include "services/vibration_service.h"
@@ -115,6 +119,23 @@ RatePopup* RatePrompt() {
   return rate && rate->gameObject()->activeInHierarchy() ? rate : nullptr;
 }
 
+HouseAdNetwork* HouseAds() { return g_scene ? g_scene->FindFirst<HouseAdNetwork>(true) : nullptr; }
+
+bool AdShown() {
+  HouseAdNetwork* house = HouseAds();
+  return house && house->cardShown();
+}
+
+bool AdClosable() {
+  HouseAdNetwork* house = HouseAds();
+  return house && house->closeTakesTaps();
+}
+
+bool AdRewarded() {
+  HouseAdNetwork* house = HouseAds();
+  return house && house->cardShown() && house->rewardEarned();
+}
+
 bool WinShown() {
   PlayUIController* hud = Hud();
   return hud && hud->levelCompletedObject && hud->levelCompletedObject->activeInHierarchy() &&
@@ -190,11 +211,43 @@ class WaitFor {
   std::optional<double> start_;
 };
 
+// A house ad card in the way of a compound verb: a rewarded card is watched to the end, an interstitial
+// until it may be closed; then its close button is tapped.
+class DismissAdTask : public Task {
+ public:
+  StepResult Tick(Runner& r) override {
+    if (tapped_) return StepResult::Done();
+    if (tap_) {
+      StepResult res = tap_->Tick(r);
+      if (res.status == StepResult::Status::Done) tapped_ = true;
+      return res;
+    }
+    if (!AdShown()) return StepResult::Done();
+    if (!start_) start_ = r.now();
+    HouseAdNetwork* house = HouseAds();
+    const bool ready = house->cardIsRewarded() ? house->rewardEarned() : house->closeTakesTaps();
+    if (!ready) {
+      if (r.now() - *start_ > kPhaseTimeout) return StepResult::Fail("timed out waiting to close the ad card");
+      return StepResult::Running();
+    }
+    std::string err;
+    tap_ = r.MakeTask(json{{"tap", "buttonAdClose"}}, err);
+    if (!tap_) return StepResult::Fail(err);
+    return StepResult::Running();
+  }
+
+ private:
+  std::unique_ptr<Task> tap_;
+  bool tapped_ = false;
+  std::optional<double> start_;
+};
+
 // {"trace": "outline"}: a finger held until the outline is inked to its end, released, and the outline
 // accepted. With `all`, the same for every outline left, until the colour stage.
 class TraceTask : public Task {
  public:
   explicit TraceTask(bool all) : all_(all) {}
+  bool fingerDown() const { return phase_ != 0; }
 
   StepResult Tick(Runner& r) override {
     Script* s = CurrentScript();
@@ -331,6 +384,16 @@ class PhasedTask : public Task {
   // Ticks the running sub-task and returns what to report, or nothing when no sub-task runs (the phase's
   // own work is due).
   std::optional<StepResult> TickSub(Runner& r) {
+    // A house ad card covers the screen: it is closed first, unless a finger is already down on the level.
+    auto* trace = dynamic_cast<TraceTask*>(sub_.get());
+    if (!adTask_ && AdShown() && (!sub_ || (trace && !trace->fingerDown()))) adTask_ = std::make_unique<DismissAdTask>();
+    if (adTask_) {
+      StepResult res = adTask_->Tick(r);
+      if (res.status == StepResult::Status::Running) return res;
+      adTask_.reset();
+      if (res.status == StepResult::Status::Failed) return res;
+      return StepResult::Running();  // the release closes the card in this frame's input
+    }
     if (!sub_) return std::nullopt;
     StepResult res = sub_->Tick(r);
     if (res.status == StepResult::Status::Running) return res;
@@ -341,6 +404,7 @@ class PhasedTask : public Task {
   }
 
   std::unique_ptr<Task> sub_;
+  std::unique_ptr<Task> adTask_;
   int phase_ = 0;
 };
 
@@ -585,13 +649,39 @@ ojson UserPropertiesSection() {
   return out;
 }
 
-ojson AdsSection() {
+ojson AdsSection(Scene& scene) {
   ojson out = ojson::object();
-  out["bannerVisible"] = AdsUtility::IsBannerVisible();
+  AdManager* manager = scene.FindFirst<AdManager>(true);
+  out["bannerVisible"] = manager && manager->bannerVisible;
   ojson requests = ojson::array();
   for (const AdRequest& r : AdsUtility::Requests())
     requests.push_back({{"format", r.format}, {"placement", r.placement}, {"outcome", r.outcome}});
   out["requests"] = requests;
+  if (manager) {
+    out["manager"] = {{"sdkInitialized", manager->sdkInitialized()},
+                      {"doneAdsInterval", manager->doneAdsInterval},
+                      {"interstitialRetryAttempt", manager->interstitialRetryAttempt},
+                      {"rewardedRetryAttempt", manager->rewardedRetryAttempt}};
+  }
+  if (HouseAdNetwork* house = scene.FindFirst<HouseAdNetwork>(true)) {
+    out["network"] = "house";
+    out["card"] = {{"shown", house->cardShown()},
+                   {"rewarded", house->cardIsRewarded()},
+                   {"closable", house->closeTakesTaps()},
+                   {"rewardEarned", house->rewardEarned()},
+                   {"line", house->promotedLine()}};
+    out["bannerShown"] = house->bannerShown();
+  } else if (ScriptedAdNetwork* scripted = scene.FindFirst<ScriptedAdNetwork>(true)) {
+    out["network"] = "scripted";
+    out["bannerShown"] = scripted->bannerShown();
+    ojson calls = ojson::array();
+    for (const AdNetworkCall& c : scripted->calls()) {
+      calls.push_back({{"t", std::round(c.time * 1000.0) / 1000.0},
+                       {"call", c.what},
+                       {"format", std::string(AdFormatName(c.format))}});
+    }
+    out["calls"] = calls;
+  }
   return out;
 }
 
@@ -676,6 +766,13 @@ void Register(Scene& scene, bool dev) {
     error = "scroll_to takes a widget name";
     return nullptr;
   });
+  Registry::RegisterCondition("ad_shown", AdShown);
+  Registry::RegisterCondition("ad_closable", AdClosable);
+  Registry::RegisterCondition("ad_rewarded", AdRewarded);
+  Registry::RegisterWidget("buttonAdClose", []() -> RectTransform* {
+    HouseAdNetwork* house = HouseAds();
+    return house ? house->closeButtonRect() : nullptr;
+  });
 
   Registry::RegisterVerb("trace", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
     if (v == "outline") return std::make_unique<TraceTask>(false);
@@ -714,6 +811,19 @@ void Register(Scene& scene, bool dev) {
     Script* s;
     if (!WithScript(error, s)) return false;
     s->BackToPreviewStage();
+    return true;
+  });
+  // Ad requests at a placement of the caller's choosing, as the game's own call sites make them: the
+  // ad manager's rules can be driven by a script (the close and success actions only log).
+  Registry::RegisterOperation("AdInterstitial", [](std::string_view arg, std::string&) {
+    std::string where(arg);
+    AdsUtility::ShowInterstitial(where, [where] { Log::Info("Ads: interstitial \"" + where + "\" closed"); });
+    return true;
+  });
+  Registry::RegisterOperation("AdRewarded", [](std::string_view arg, std::string&) {
+    std::string where(arg);
+    AdsUtility::ShowRewarded(where, [where] { Log::Info("Ads: rewarded \"" + where + "\" rewarded"); },
+                             [where] { Log::Info("Ads: rewarded \"" + where + "\" not available"); });
     return true;
   });
   Registry::RegisterOperation("SkipLevel", [](std::string_view, std::string& error) {
@@ -767,7 +877,7 @@ void Register(Scene& scene, bool dev) {
   StateDump::Register("winCard", [sp] { return WinCardSection(*sp); });
   StateDump::Register("analytics", [] { return AnalyticsSection(); });
   StateDump::Register("userProperties", [] { return UserPropertiesSection(); });
-  StateDump::Register("ads", [] { return AdsSection(); });
+  StateDump::Register("ads", [sp] { return AdsSection(*sp); });
   StateDump::Register("profile", [] { return ProfileSection(); });
   screens_automation::Register(scene);
   StateDump::Register("gallery", [sp] { return GallerySection(*sp); });

@@ -68,6 +68,17 @@ int ParseOptions(int argc, char** argv, Options& o) {
                  "Page the rate prompt opens for a four- or five-star rating (default: " + DefaultStoreUrl() + ")");
   app.add_flag("--dev", o.dev, "Show the developer controls: level field, skip and back-stage buttons");
 
+  app.add_option("--ads", o.ads,
+                 "Ad network: house (the game's own cards, the default) or scripted:FILE (fills, failures and "
+                 "revenue from a JSON script; see docs/automation.md)");
+  app.add_option("--remote-config", o.remoteConfig,
+                 "Fetch the remote configuration from this http(s):// or file:// URL (default: the "
+                 "remoteConfigUrl setting; none: the built-in values)");
+  app.add_option("--remove-ads", o.removeAds,
+                 "yes: no more interstitials or banner (rewarded ads stay on offer); no: show them again. "
+                 "Kept in the profile")
+      ->check(CLI::IsMember({"yes", "no"}));
+
   auto* headless = app.add_flag("--headless", o.headless,
                                 "Run without a window, drawing into an offscreen surface with simulated time");
   auto* scriptOpt = app.add_option("--script", o.script,
@@ -136,6 +147,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
     o.width = w;
     o.height = h;
     o.sizeGiven = true;
+  }
+  if (o.ads != "house" && (o.ads.rfind("scripted:", 0) != 0 || o.ads.size() == 9)) {
+    std::cerr << "doodlebloom: --ads must be house or scripted:FILE, got \"" << o.ads << "\"\n";
+    return 2;
   }
   if (!o.script.empty() && o.autoplay > 0) {
     std::cerr << "doodlebloom: --script and --autoplay cannot be used together\n";

@@ -36,6 +36,12 @@ struct Options {
   int fps = 60;
   double maxSeconds = 600.0;
 
+  // Services. `ads`: "house" (the default) or "scripted:FILE"; `remoteConfig`: a URL that replaces the
+  // setting (empty: the setting's); `removeAds`: "yes" or "no" stores the profile's choice, "" keeps it.
+  std::string ads = "house";
+  std::string remoteConfig;
+  std::string removeAds;
+
   // check-content [DIR]
   bool checkContent = false;
   std::string checkContentPath;

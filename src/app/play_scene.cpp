@@ -38,6 +38,8 @@
 #include "screens/skin_popup.h"
 #include "screens/settings_popup_builder.h"
 #include "screens/skin_popup_builder.h"
+#include "services/ad_manager.h"
+#include "services/house_ad_network.h"
 #include "services/loading_controller.h"
 #include "screens/rate_popup_builder.h"
 #include "services/tracker.h"
@@ -196,6 +198,60 @@ void BuildDevControls(Scene& scene, GameObject* canvasRoot, Script* script) {
   });
 }
 
+// What the house cards promote: the gallery's pictures and the pencil skins.
+std::vector<HousePromotion> HousePromotions() {
+  std::vector<HousePromotion> out;
+  const std::pair<const char*, const char*> pictures[] = {
+      {"icon_fish", "Colour the fish in the gallery"},
+      {"icon_house", "Colour the little house in the gallery"},
+      {"icon_sun", "Colour the sun in the gallery"},
+      {"pencil_skin_mint", "Draw with the mint pencil"},
+      {"pencil_skin_galaxy", "Draw with the galaxy pencil"},
+      {"pencil_skin_candy", "Draw with the candy pencil"},
+  };
+  for (const auto& [sprite, line] : pictures) {
+    if (Assets::HasSprite(sprite)) out.push_back({Assets::GetSprite(sprite), line});
+  }
+  return out;
+}
+
+// The ad manager and its network, made once and kept across reloads.
+AdManager* EnsureAdManager(Scene& scene, const PlaySceneOptions& options) {
+  auto* manager = EnsureComponent<AdManager>(scene, "AdManager");
+  if (manager->network) return manager;
+  GameObject* obj = scene.CreateObject("AdNetwork");
+  scene.DontDestroyOnLoad(obj);
+  if (options.adNetwork == PlaySceneOptions::AdNetworkKind::Scripted) {
+    auto* net = obj->AddComponent<ScriptedAdNetwork>();
+    net->script = options.adScript;
+    manager->network = net;
+  } else {
+    auto* net = obj->AddComponent<HouseAdNetwork>();
+    net->promotions = HousePromotions();
+    auto sprite = [](const char* name) { return Assets::HasSprite(name) ? Assets::GetSprite(name) : nullptr; };
+    net->assets = {sprite("panel_rounded"), sprite("hud_ribbon"),   sprite("hud_badge"),   sprite("hud_bar_back"),
+                   sprite("hud_bar_fill"),  sprite("star_gold"),    sprite("white_square")};
+    manager->network = net;
+  }
+  manager->sdkKey = options.adSdkKey;
+  manager->interstitialAdUnitId = options.interstitialAdUnitId;
+  manager->rewardedAdUnitId = options.rewardedAdUnitId;
+  manager->bannerAdUnitId = options.bannerAdUnitId;
+  return manager;
+}
+
+// The banner strip covers the bottom of the screen while banners may show: the HUD is laid out above it.
+void LeaveRoomForTheBanner(const PlayUI& hud) {
+  if (!hud.root) return;
+  UserData::Load(false);
+  if (UserData::current && UserData::current->adsData.removedAds) return;
+  auto* rt = hud.root->GetComponent<RectTransform>();
+  rt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+  rt->pivot = {0.5f, 0.5f};
+  rt->sizeDelta = {0.0f, -HouseAdNetwork::kBannerHeight};
+  rt->SetAnchoredPosition({0.0f, HouseAdNetwork::kBannerHeight * 0.5f});
+}
+
 }  // namespace
 
 std::shared_ptr<const LevelCollection> SharedLevelTable(const std::filesystem::path& contentDir) {
@@ -222,6 +278,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   // Process-wide components: made once, kept across reloads.
   EnsureComponent<SerializeEventHandler>(scene, "SerializeEventHandler")->keepAcrossScenes = true;
   EnsureComponent<TrackerController>(scene, "TrackerController");
+  EnsureAdManager(scene, options);
 
   scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
   GameObject* uiAudio = scene.CreateObject("UIAudio");
@@ -259,6 +316,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   canvasRoot->AddComponent<Canvas>();
   UiAssets ui = UiAssets::FromLoaded();
   PlayUI hud = BuildPlayUI(scene, canvasRoot, ui, camera);
+  LeaveRoomForTheBanner(hud);
   ConfigureCameraMotion(*cameraMotion, *camera, hud);
   BuildPhotoBackdrop(scene, *camera, *cameraMotion, ui);
   CoolEffect* coolEffect = BuildCoolEffect(scene, ui);

@@ -8,6 +8,7 @@
 
 #include "game/level_collection.h"
 #include "platform/core/scene.h"
+#include "platform/services/scripted_ad_network.h"
 
 namespace db {
 
@@ -15,6 +16,16 @@ struct PlaySceneOptions {
   bool dev = false;  // developer controls (level field, skip and back-stage buttons)
   std::string contentDir;  // the level table's folder; empty = the built-in content
   std::string storeUrl;    // the page the rate prompt opens for a good rating; empty = DefaultStoreUrl()
+
+  // The ad network the ad manager is given when it is first made: the house cards, or a script.
+  enum class AdNetworkKind { House, Scripted };
+  AdNetworkKind adNetwork = AdNetworkKind::House;
+  AdScript adScript;
+  // The ad account's settings (see ServiceSettings).
+  std::string adSdkKey;
+  std::string interstitialAdUnitId = "interstitial";
+  std::string rewardedAdUnitId = "rewarded";
+  std::string bannerAdUnitId = "banner";
 };
 
 // The level table of a content folder, read and checked once per folder and process; later scene loads

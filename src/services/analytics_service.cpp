@@ -1,48 +1,31 @@
 #include "services/analytics_service.h"
 
-#include <algorithm>
+#include <memory>
+
+#include "platform/services/analytics_log.h"
+#include "platform/services/services.h"
 
 namespace db {
 
-namespace {
+void AnalyticsService::SetUserId(std::string_view id) { Services::Analytics().SetUserId(id); }
+const std::string& AnalyticsService::UserId() { return Services::Analytics().UserId(); }
 
-struct Store {
-  std::string userId;
-  std::vector<AnalyticsEvent> events;
-  std::vector<std::pair<std::string, std::string>> properties;
-};
-
-Store& store() {
-  static Store s;
-  return s;
-}
-
-}  // namespace
-
-void AnalyticsService::SetUserId(std::string_view id) { store().userId = std::string(id); }
-const std::string& AnalyticsService::UserId() { return store().userId; }
-
-void AnalyticsService::LogEvent(std::string_view name) { store().events.push_back({std::string(name), {}}); }
+void AnalyticsService::LogEvent(std::string_view name) { Services::Analytics().LogEvent(name, {}); }
 
 void AnalyticsService::LogEvent(std::string_view name, std::vector<AnalyticsParameter> parameters) {
-  store().events.push_back({std::string(name), std::move(parameters)});
+  Services::Analytics().LogEvent(name, std::move(parameters));
 }
 
 void AnalyticsService::SetUserProperty(std::string_view name, std::string_view value) {
-  auto& props = store().properties;
-  auto it = std::find_if(props.begin(), props.end(), [&](const auto& p) { return p.first == name; });
-  if (it != props.end()) {
-    it->second = std::string(value);
-  } else {
-    props.emplace_back(std::string(name), std::string(value));
-  }
+  Services::Analytics().SetUserProperty(name, value);
 }
 
-const std::vector<AnalyticsEvent>& AnalyticsService::Events() { return store().events; }
+const std::deque<AnalyticsEvent>& AnalyticsService::Events() { return Services::Analytics().RecentEvents(); }
+
 const std::vector<std::pair<std::string, std::string>>& AnalyticsService::UserProperties() {
-  return store().properties;
+  return Services::Analytics().UserProperties();
 }
 
-void AnalyticsService::Clear() { store() = Store{}; }
+void AnalyticsService::Clear() { Services::Install(std::make_shared<AnalyticsLog>(), nullptr, nullptr); }
 
 }  // namespace db

@@ -1,28 +1,18 @@
-// The analytics service as the game reaches it: events with ordered string or number parameters, user
-// properties and the user id.
-//
-// Stand-in: there is no analytics client yet, so everything sent is kept in memory (in order) for the
-// state dump and the tests, and nothing leaves the process. The analytics client behind the platform
-// layer replaces the storage; the call sites stay the same.
+// The analytics service as game code calls it: events with ordered string or number parameters, user
+// properties and the user id, sent to the process's analytics client (Services::Analytics(): the event
+// log in <data-dir>/analytics.jsonl in the game, a memory-only log in tests). Events and
+// UserProperties read back what the client kept of this run, for the state dump and the tests.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "platform/services/analytics_sdk.h"
+
 namespace db {
-
-struct AnalyticsParameter {
-  std::string name;
-  std::variant<std::string, double> value;
-};
-
-struct AnalyticsEvent {
-  std::string name;
-  std::vector<AnalyticsParameter> parameters;
-};
 
 class AnalyticsService {
  public:
@@ -33,9 +23,10 @@ class AnalyticsService {
   // The latest value of each property wins; properties keep the order they were first set in.
   static void SetUserProperty(std::string_view name, std::string_view value);
 
-  static const std::vector<AnalyticsEvent>& Events();
+  // The latest events of the run (bounded, see AnalyticsLog::kRecentEvents), oldest first.
+  static const std::deque<AnalyticsEvent>& Events();
   static const std::vector<std::pair<std::string, std::string>>& UserProperties();
-  // Forgets everything sent (tests).
+  // A fresh memory-only client in place of the current one (tests).
   static void Clear();
 };
 

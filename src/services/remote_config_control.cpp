@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
+#include "platform/services/services.h"
 
 namespace db {
 
@@ -36,61 +37,53 @@ bool ParseInt32(const std::string& piece, std::int32_t& out) {
   return true;
 }
 
-std::int64_t AsInt(const RemoteConfigControl::Value& v) {
-  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
-  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
-  return std::strtoll(std::get<std::string>(v).c_str(), nullptr, 10);
-}
-
-double AsDouble(const RemoteConfigControl::Value& v) {
-  if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-  if (auto* d = std::get_if<double>(&v)) return *d;
-  return std::strtod(std::get<std::string>(v).c_str(), nullptr);
-}
-
-std::string AsString(const RemoteConfigControl::Value& v) {
-  if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (auto* d = std::get_if<double>(&v)) return std::to_string(*d);
-  return std::get<std::string>(v);
-}
-
 }  // namespace
 
 void RemoteConfigControl::Initialize() {
-  serviceValues.clear();
-  serviceValues["interstitialAds_Interval"] = static_cast<std::int64_t>(interstitialAds_Interval);
-  serviceValues["taichi_Threshold"] = static_cast<double>(taichi_Threshold);
-  serviceValues["levelRateData"] = levelRateData;
-  serviceValues["minLevelShowForceAds"] = static_cast<std::int64_t>(minLevelShowForceAds);
-  serviceValues["levelShowAdsPlus"] = static_cast<std::int64_t>(levelShowAdsPlus);
+  std::map<std::string, ConfigValue> defaults;
+  defaults["interstitialAds_Interval"] = ConfigValue(static_cast<std::int64_t>(interstitialAds_Interval));
+  defaults["taichi_Threshold"] = ConfigValue(static_cast<double>(taichi_Threshold));
+  defaults["levelRateData"] = ConfigValue(levelRateData);
+  defaults["minLevelShowForceAds"] = ConfigValue(static_cast<std::int64_t>(minLevelShowForceAds));
+  defaults["levelShowAdsPlus"] = ConfigValue(static_cast<std::int64_t>(levelShowAdsPlus));
+  Services::RemoteConfig().SetDefaultsAsync(std::move(defaults));
   Log::Info("RemoteConfig configured and ready!");
   FetchDataAsync();
 }
 
 void RemoteConfigControl::FetchDataAsync() {
   Log::Info("Fetching data...");
-  // No server to ask: the fetch ends at once, completed but without values to activate.
-  Log::Info("Remote configuration service not available; built-in defaults in force.");
-  if (OnFetchDone) OnFetchDone();
+  Ref<RemoteConfigControl> self = this;
+  // A cache expiry of zero: always ask the server.
+  Services::RemoteConfig().FetchAsync(std::chrono::seconds(0), [self](const FetchTaskResult& task) {
+    if (self) self->FetchComplete(task);
+  });
 }
 
-void RemoteConfigControl::FetchComplete(bool canceled, bool faulted, FetchStatus status) {
-  if (canceled) {
+void RemoteConfigControl::FetchComplete(const FetchTaskResult& fetchTask) {
+  if (fetchTask.canceled) {
     Log::Info("Fetch canceled.");
-  } else if (faulted) {
+  } else if (fetchTask.faulted) {
     Log::Info("Fetch encountered an error.");
   } else {
     Log::Info("Fetch completed successfully!");
   }
-  switch (status) {
-    case FetchStatus::Pending:
+  RemoteConfigSdk& service = Services::RemoteConfig();
+  const ConfigInfo info = service.Info();
+  switch (info.lastFetchStatus) {
+    case LastFetchStatus::Pending:
       Log::Info("Latest Fetch call still pending.");
       break;
-    case FetchStatus::Failure:
-      Log::Info("Fetch failed for unknown reason");
+    case LastFetchStatus::Failure:
+      if (info.lastFetchFailureReason == FetchFailureReason::Throttled) {
+        Log::Info("Fetch throttled until " + DateTimeText(info.throttledEndTime));
+      } else if (info.lastFetchFailureReason == FetchFailureReason::Error) {
+        Log::Info("Fetch failed for unknown reason");
+      }
       break;
-    case FetchStatus::Success:
-      Log::Info("Remote data loaded and ready.");
+    case LastFetchStatus::Success:
+      service.ActivateAsync();
+      Log::Info("Remote data loaded and ready (last fetch time " + DateTimeText(info.fetchTime) + ").");
       RefrectProperties();
       break;
   }
@@ -98,15 +91,12 @@ void RemoteConfigControl::FetchComplete(bool canceled, bool faulted, FetchStatus
 }
 
 void RemoteConfigControl::RefrectProperties() {
-  auto get = [this](const char* key) -> const Value* {
-    auto it = serviceValues.find(key);
-    return it == serviceValues.end() ? nullptr : &it->second;
-  };
-  if (const Value* v = get("interstitialAds_Interval")) interstitialAds_Interval = static_cast<std::int32_t>(AsInt(*v));
-  if (const Value* v = get("taichi_Threshold")) taichi_Threshold = static_cast<float>(AsDouble(*v));
-  if (const Value* v = get("levelRateData")) levelRateData = AsString(*v);
-  if (const Value* v = get("minLevelShowForceAds")) minLevelShowForceAds = static_cast<std::int32_t>(AsInt(*v));
-  if (const Value* v = get("levelShowAdsPlus")) levelShowAdsPlus = static_cast<std::int32_t>(AsInt(*v));
+  RemoteConfigSdk& service = Services::RemoteConfig();
+  interstitialAds_Interval = static_cast<std::int32_t>(service.GetValue("interstitialAds_Interval").LongValue());
+  taichi_Threshold = static_cast<float>(service.GetValue("taichi_Threshold").DoubleValue());
+  levelRateData = service.GetValue("levelRateData").StringValue();
+  minLevelShowForceAds = static_cast<std::int32_t>(service.GetValue("minLevelShowForceAds").LongValue());
+  levelShowAdsPlus = static_cast<std::int32_t>(service.GetValue("levelShowAdsPlus").LongValue());
   ParseData();
   SaveData();
   isDataFetched = true;

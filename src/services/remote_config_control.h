@@ -1,19 +1,17 @@
 // The tuning values for advertising and the rate prompt that the server may change: process-wide values
 // with built-in defaults, a copy kept in the preferences store, and the parse of the rate levels.
 //
-// Stand-in: there is no remote-configuration client yet. Initialize registers the defaults and asks
-// for a fetch, which ends at once without server values, so the built-in defaults stay in force (and
-// `rateLevels` stays empty). The remote-configuration client's fetch replaces FetchDataAsync's answer;
-// RefrectProperties, the parse and the cache are the real thing.
+// The values come from the process's remote-configuration client (Services::RemoteConfig(): an HTTP(S)
+// or file: URL from --remote-config or the settings); the fetch completes on the main thread. Until a
+// fetch succeeds the built-in defaults apply and `rateLevels` stays empty.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "platform/services/remote_config_sdk.h"
 #include "profile/singleton_component.h"
 
 namespace db {
@@ -30,14 +28,9 @@ class RemoteConfigControl : public SingletonComponent<RemoteConfigControl> {
   std::function<void()> OnFetchDone;
   bool isDataFetched = false;
 
-  using Value = std::variant<std::int64_t, double, std::string>;
-  // The values the service answers with: the in-app defaults until a fetch brings server values.
-  std::map<std::string, Value> serviceValues;
-
   void Initialize();
   void FetchDataAsync();
-  enum class FetchStatus { Success, Failure, Pending };
-  void FetchComplete(bool canceled, bool faulted, FetchStatus status);
+  void FetchComplete(const FetchTaskResult& fetchTask);
   void RefrectProperties();
   static void ParseData();
   void SaveData();

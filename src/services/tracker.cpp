@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/core/device.h"
+#include "platform/core/log.h"
+#include "platform/services/services.h"
 #include "profile/singleton_component.h"
 #include "services/analytics_service.h"
 
@@ -47,9 +49,25 @@ void TrackerController::Awake() {
 
 void TrackerController::Start() {
   if (_instance.get() != this) return;
-  // Nothing to resolve for the in-process service: the check ends available at once.
-  trackerIsReady = true;
-  Tracker::NotifyTrackerReadyEvent();
+  Ref<TrackerController> self = this;
+  Services::Analytics().CheckAndFixDependenciesAsync([self](DependencyStatus status) {
+    if (!self) return;
+    if (status == DependencyStatus::Available) {
+      self->trackerIsReady = true;
+      Tracker::NotifyTrackerReadyEvent();
+    } else {
+      Log::Error("Could not resolve all analytics dependencies: " + std::string(DependencyStatusName(status)));
+      Log::Error("Analytics failed to start");
+    }
+  });
+}
+
+void TrackerController::OnApplicationPause(bool paused) {
+  if (paused && _instance.get() == this) Services::FlushAll();
+}
+
+void TrackerController::OnApplicationQuit() {
+  if (_instance.get() == this) Services::FlushAll();
 }
 
 void TrackerController::LogEvent(const EventRecord& record) {

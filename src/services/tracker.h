@@ -2,9 +2,9 @@
 // one-shot ready notification. `Tracker` is the static facade game code calls; `TrackerController` is
 // the scene component behind it, kept across scene loads.
 //
-// Stand-in: the service's dependency check has nothing to resolve here, so the controller is ready as
-// soon as its scene starts and sends to AnalyticsService's in-memory store. The analytics client's
-// dependency check replaces the immediate readiness.
+// The controller asks the analytics client to check its dependencies when its scene starts; the answer
+// arrives on the main thread in a later frame, and only then is the layer ready. It also flushes the
+// client's log when the app is paused or quits.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,8 @@ class TrackerController : public Component {
 
   void Awake() override;
   void Start() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   void LogEvent(const EventRecord& record);
   void SetUserProperties(const EventRecord& record);

@@ -30,6 +30,8 @@
 #include "platform/core/frame_loop.h"
 #include "platform/media/input.h"
 #include "platform/core/log.h"
+#include "platform/core/main_thread.h"
+#include "platform/services/services.h"
 #include "platform/core/prefs.h"
 #include "platform/render/render.h"
 #include "platform/media/ui.h"
@@ -41,6 +43,7 @@
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 #include "screens/play_ui_controller.h"
+#include "services/ad_manager.h"
 #include "services/ads_utility.h"
 #include "screens/rate_popup.h"
 #include "services/analytics_service.h"
@@ -166,6 +169,9 @@ class PlayTest : public ::testing::Test {
     Tracker::ResetForTests();
     AnalyticsService::Clear();
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
+    Services::Reset();
+    MainThread::Clear();
     RemoteConfigControl::ResetStaticsForTests();
     RemoteConfigControl::ResetForTests();
     VibrationService::ResetForTests();
@@ -191,6 +197,10 @@ class PlayTest : public ::testing::Test {
     PlaySceneOptions options;
     options.dev = dev;
     options.contentDir = content_.string();
+    // Ads come from a script: by default one whose every load fails, so no ad ever shows.
+    options.adNetwork = PlaySceneOptions::AdNetworkKind::Scripted;
+    std::string adError;
+    EXPECT_TRUE(AdScript::Parse(adScript, options.adScript, adError)) << adError;
     scene.SetBuilder([options](Scene& s) { BuildPlayScene(s, options); });
     RegisterGameAutomation(scene, options);
     loop_->onInput = [this] {
@@ -200,6 +210,11 @@ class PlayTest : public ::testing::Test {
     scene.Load();
     ASSERT_TRUE(RunUntil([this] { return script() && script()->canDraw; }, 10.0f)) << "the level never started";
   }
+
+  // The ad network's script for the next Start (see ScriptedAdNetwork); set it before calling Start.
+  json adScript = json::object();
+  // A script whose rewarded ads fill and reward (watched for a second), interstitials never fill.
+  static json RewardingAds() { return {{"rewarded", json::array({{{"fill", true}, {"watch_seconds", 1.0}}})}}; }
 
   Scene& scene() { return loop_->scene(); }
   Script* script() { return game_automation::FindScript(scene()); }

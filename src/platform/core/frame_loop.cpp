@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/core/main_thread.h"
+
 namespace db {
 
 void FrameLoop::Frame(float realDelta) {
   scene_.time().Advance(std::clamp(realDelta, 0.0f, kMaxDelta));
   if (onInput) onInput();
+  // Continuations of work that finished on other threads (remote fetches, uploads).
+  MainThread::RunPending();
   scene_.RunUpdate();
   scene_.RunRoutines();
   scene_.RunTweens();

@@ -1,6 +1,7 @@
-// The frame loop: owns the scene and runs one frame in a fixed order — input, Update, routines,
-// tweens, LateUpdate, end-of-frame destroys and reloads, render. Headless runs and tests step it with a
-// fixed delta, so a run is deterministic; the window loop hands it real elapsed time.
+// The frame loop: owns the scene and runs one frame in a fixed order — input, work posted to the main
+// thread, Update, routines, tweens, LateUpdate, end-of-frame destroys and reloads, render. Headless
+// runs and tests step it with a fixed delta, so a run is deterministic; the window loop hands it real
+// elapsed time.
 #pragma once
 
 #include <functional>

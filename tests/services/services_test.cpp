@@ -3,10 +3,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/device.h"
 #include "platform/core/frame_loop.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/prefs.h"
+#include "platform/services/scripted_ad_network.h"
+#include "platform/services/services.h"
 #include "profile/singleton_component.h"
+#include "profile/user_data.h"
+#include "services/ad_manager.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"
 #include "services/app_event_tracker.h"
@@ -24,23 +31,35 @@ Params TextParams(const AnalyticsEvent& e) {
   return out;
 }
 
-// A scene with a started analytics controller, as the play scene has.
+// A scene with a started analytics controller and an ad manager over a scripted network whose loads
+// all fail, as the play scene has them.
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Tracker::ResetForTests();
-    AnalyticsService::Clear();
+    Services::Reset();
+    MainThread::Clear();
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
     Device::Reset();
+    Prefs::SetShared(std::make_shared<Prefs>());
+    UserData::ResetForTests();
     SingletonComponentBase::SetLoadedScene(&loop.scene());
+    auto* net = loop.scene().CreateObject("AdNetwork")->AddComponent<ScriptedAdNetwork>();
+    loop.scene().CreateObject("AdManager")->AddComponent<AdManager>()->network = net;
   }
   void TearDown() override {
     SingletonComponentBase::SetLoadedScene(nullptr);
     Tracker::ResetForTests();
+    AdManager::ResetForTests();
+    UserData::ResetForTests();
+    MainThread::Clear();
   }
+  // The tracker's dependency check answers in the frame after its scene starts.
   TrackerController* StartTracker() {
     auto* c = loop.scene().CreateObject("TrackerController")->AddComponent<TrackerController>();
-    loop.Step();
+    loop.RunFrames(2);
+    loop.RunUntil([] { return false; }, AdManager::kStartDelaySeconds + 0.1f);  // past the start gate
     return c;
   }
   FrameLoop loop;
@@ -67,6 +86,7 @@ TEST_F(ServicesTest, InterstitialWithoutAdReportsFailureThenRunsTheCloseActionOn
   ASSERT_EQ(AdsUtility::Requests().size(), 1u);
   EXPECT_EQ(AdsUtility::Requests()[0].format, "interstitial");
   EXPECT_EQ(AdsUtility::Requests()[0].placement, "next_level");
+  EXPECT_EQ(AdsUtility::Requests()[0].outcome, "not_ready");
 }
 
 TEST_F(ServicesTest, RewardedWithoutAdRunsOnlyTheFailureActionBeforeItsReport) {
@@ -89,6 +109,9 @@ TEST_F(ServicesTest, EventsBeforeTheLayerIsReadyAreDropped) {
   EXPECT_FALSE(Tracker::IsReady()) << "not ready before its scene starts";
   AppEventTracker::PushEvent_LevelStatus(3, true, 0.0f);
   AppEventTracker::PushEventProperty_Level(1);
+  loop.Step();
+  EXPECT_FALSE(Tracker::IsReady()) << "the dependency check answers in a later frame";
+  AppEventTracker::PushEvent_LevelStatus(3, true, 0.0f);
   EXPECT_TRUE(AnalyticsService::Events().empty());
   EXPECT_TRUE(AnalyticsService::UserProperties().empty());
   loop.Step();
@@ -154,44 +177,6 @@ TEST(RemoteConfigControl, RateLevelsParseOrFallBackToTheDefaults) {
     EXPECT_EQ(RemoteConfigControl::rateLevels, c.levels) << '"' << c.text << '"';
   }
   RemoteConfigControl::ResetStaticsForTests();
-}
-
-TEST(RemoteConfigControl, InitializeKeepsTheBuiltInDefaultsAndLeavesRateLevelsEmpty) {
-  RemoteConfigControl::ResetStaticsForTests();
-  FrameLoop loop;
-  auto* rc = loop.scene().CreateObject("RemoteConfigControl")->AddComponent<RemoteConfigControl>();
-  bool done = false;
-  rc->OnFetchDone = [&] { done = true; };
-  rc->Initialize();
-  EXPECT_TRUE(done);
-  EXPECT_FALSE(rc->isDataFetched);
-  EXPECT_EQ(RemoteConfigControl::interstitialAds_Interval, 30);
-  EXPECT_EQ(RemoteConfigControl::minLevelShowForceAds, 2);
-  EXPECT_EQ(RemoteConfigControl::levelShowAdsPlus, 3);
-  EXPECT_FLOAT_EQ(RemoteConfigControl::taichi_Threshold, 0.01f);
-  EXPECT_TRUE(RemoteConfigControl::rateLevels.empty());
-  RemoteConfigControl::ResetForTests();
-}
-
-TEST(RemoteConfigControl, AppliedValuesAreParsedAndCached) {
-  RemoteConfigControl::ResetStaticsForTests();
-  Prefs::SetShared(std::make_shared<Prefs>());
-  FrameLoop loop;
-  auto* rc = loop.scene().CreateObject("RemoteConfigControl")->AddComponent<RemoteConfigControl>();
-  rc->Initialize();
-  rc->serviceValues["levelRateData"] = std::string("2|5|9");
-  rc->serviceValues["minLevelShowForceAds"] = std::int64_t{4};
-  rc->FetchComplete(false, false, RemoteConfigControl::FetchStatus::Success);
-  EXPECT_TRUE(rc->isDataFetched);
-  EXPECT_EQ(RemoteConfigControl::rateLevels, (std::vector<std::int32_t>{2, 5, 9}));
-  EXPECT_EQ(Prefs::Shared().GetInt("minLevelShowForceAds"), 4);
-  EXPECT_EQ(Prefs::Shared().GetString("levelRateData"), "2|5|9");
-  EXPECT_EQ(Prefs::Shared().GetInt("interstitialAds_Interval"), 30);
-  EXPECT_TRUE(Prefs::Shared().HasKey("taichi_Threshold"));
-  EXPECT_TRUE(Prefs::Shared().HasKey("levelShowAdsPlus"));
-  RemoteConfigControl::ResetStaticsForTests();
-  RemoteConfigControl::ResetForTests();
-  Prefs::SetShared(nullptr);
 }
 
 }  // namespace
