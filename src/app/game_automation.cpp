@@ -30,7 +30,7 @@
 #include "platform/services/scripted_ad_network.h"
 #include "services/ad_manager.h"
 #include "services/ads_utility.h"
-#include "services/house_ad_network.h"
+#include "screens/house_ad_network.h"
 #include "services/analytics_service.h"
 #include "services/loading_controller.h"
 #include "services/vibration_service.h"

@@ -39,7 +39,7 @@
 #include "screens/settings_popup_builder.h"
 #include "screens/skin_popup_builder.h"
 #include "services/ad_manager.h"
-#include "services/house_ad_network.h"
+#include "screens/house_ad_network.h"
 #include "services/loading_controller.h"
 #include "screens/rate_popup_builder.h"
 #include "services/tracker.h"

@@ -62,6 +62,8 @@ TEST_F(GalleryPopupTest, EntriesShowLockAndCompletionFromTheProfileAndTheFirstIs
 }
 
 TEST_F(GalleryPopupTest, ATapOpensDoneFirstThenAsksToUnlockThenPlays) {
+  // The first rewarded ad is closed before its reward, the second one is watched to the end.
+  adScript = {{"rewarded", json::array({{{"reward", false}, {"watch_seconds", 0.5}}, {{"reward", true}}})}};
   StartGallery({}, {1});  // entry 1 is completed and still locked
   Open();
   Tap("gallery_item:1");
@@ -75,7 +77,7 @@ TEST_F(GalleryPopupTest, ATapOpensDoneFirstThenAsksToUnlockThenPlays) {
   StepSeconds(0.3f);
   EXPECT_FALSE(popup()->isAlreadyDoneShown());
 
-  Tap("gallery_item:2");  // locked, and the ad does not reward: nothing changes
+  Tap("gallery_item:2");  // locked, and the ad is closed early: nothing changes
   ASSERT_EQ(AdsUtility::Requests().size(), 1u);
   EXPECT_EQ(AdsUtility::Requests()[0].format, "rewarded");
   EXPECT_EQ(AdsUtility::Requests()[0].placement, "unlock_rewarded_gallery");
@@ -84,9 +86,10 @@ TEST_F(GalleryPopupTest, ATapOpensDoneFirstThenAsksToUnlockThenPlays) {
   EXPECT_TRUE(popup()->isShown());
   EXPECT_EQ(script()->drawMode, DrawMode::Line);
 
-  AdsUtility::SetRewardedEarnedForTests(true);
+  StepSeconds(1.0f);  // the first ad closes without a reward, the next one loads
   Tap("gallery_item:2");
-  EXPECT_FALSE(item(2)->isLocked()) << "the entries are refreshed after the reward";
+  ASSERT_TRUE(RunUntil([this] { return !item(2)->isLocked(); }, 3.0f)) << "watched to the end, it rewards";
+  EXPECT_EQ(AdsUtility::Requests()[1].outcome, "rewarded");
   EXPECT_EQ(UserData::current->unlockGalleryList, (std::vector<std::int32_t>{2}));
   Tap("gallery_item:2");  // now open: it plays
   EXPECT_EQ(AdsUtility::Requests().size(), 2u);

@@ -1,10 +1,11 @@
-#include "services/house_ad_network.h"
+#include "screens/house_ad_network.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/core/routines.h"
+#include "screens/ui_factory.h"
 
 namespace db {
 
@@ -19,34 +20,11 @@ constexpr Rgba kStrip{0.31f, 0.27f, 0.40f, 0.97f};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec2 kCardSize{880.0f, 1180.0f};
 
-// A child element anchored at `anchor` of its parent.
-RectTransform* Place(Scene& scene, GameObject*& out, const char* name, GameObject* parent, Vec2 anchor, Vec2 at,
-                     Vec2 size) {
-  out = CreateUIObject(scene, name, parent);
-  auto* rt = out->GetComponent<RectTransform>();
-  rt->SetAnchors(anchor, anchor);
-  rt->pivot = {0.5f, 0.5f};
-  rt->sizeDelta = size;
-  rt->SetAnchoredPosition(at);
-  return rt;
-}
-
-Image* Paint(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit) {
-  auto* img = obj->AddComponent<Image>();
-  img->sprite = sprite;
-  img->color = colour;
-  img->raycastTarget = hit;
+// An image stretched over its element (the screens' AddImage keeps the sprite's aspect).
+Image* Picture(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit) {
+  Image* img = AddImage(obj, sprite, colour, hit);
+  img->preserveAspect = false;
   return img;
-}
-
-Text* Write(GameObject* obj, std::string text, float size, bool bold, Rgba colour) {
-  auto* t = obj->AddComponent<Text>();
-  t->text = std::move(text);
-  t->fontSize = size;
-  t->bold = bold;
-  t->color = colour;
-  t->raycastTarget = false;
-  return t;
 }
 
 }  // namespace
@@ -223,28 +201,29 @@ void HouseAdNetwork::BuildUi() {
   brt->pivot = {0.5f, 0.0f};
   brt->sizeDelta = {0.0f, kBannerHeight};
   brt->SetAnchoredPosition({0.0f, 0.0f});
-  Paint(banner, assets.whiteSquare, kStrip, true);
+  Picture(banner, assets.whiteSquare, kStrip, true);
   banner->AddComponent<Button>()->onClick.AddListener([this] {
     if (listener_) listener_->OnAdClicked(AdFormat::Banner, InfoOf(AdFormat::Banner));
   });
-  Place(s, obj, "Picture", banner, {0.0f, 0.5f}, {100.0f, 0.0f}, {118.0f, 118.0f});
-  bannerPicture_ = Paint(obj, nullptr, kWhite, false);
+  obj = Element(s, "Picture", banner, {0.0f, 0.5f}, {100.0f, 0.0f}, {118.0f, 118.0f});
+  bannerPicture_ = Picture(obj, nullptr, kWhite, false);
   bannerPicture_->preserveAspect = true;
-  Place(s, obj, "Line", banner, kCentre, {40.0f, 0.0f}, {700.0f, 110.0f});
-  bannerLine_ = Write(obj, "New pictures to colour in the gallery", 44.0f, true, kWhite);
-  Place(s, obj, "AdTag", banner, {1.0f, 0.5f}, {-70.0f, 0.0f}, {84.0f, 52.0f});
-  Paint(obj, assets.whiteSquare, Rgba{1.0f, 1.0f, 1.0f, 0.22f}, false);
-  Write(obj, "Ad", 32.0f, true, kWhite);
+  obj = Element(s, "Line", banner, kCentre, {40.0f, 0.0f}, {700.0f, 110.0f});
+  bannerLine_ = AddText(obj, "New pictures to colour in the gallery", 44.0f, true, kWhite);
+  obj = Element(s, "AdTag", banner, {1.0f, 0.5f}, {-70.0f, 0.0f}, {84.0f, 52.0f});
+  Picture(obj, assets.whiteSquare, Rgba{1.0f, 1.0f, 1.0f, 0.22f}, false);
+  AddText(obj, "Ad", 32.0f, true, kWhite);
   banner_ = banner;
   banner->SetActive(false);
 
   // ---- the full-screen card ----
   GameObject* card = CreateUIObject(s, "Card", root_);
   card->GetComponent<RectTransform>()->StretchToParent();
-  Paint(card, assets.whiteSquare, kShade, true);  // the shade takes every tap meant for the game below
+  Picture(card, assets.whiteSquare, kShade, true);  // the shade takes every tap meant for the game below
   GameObject* panel = nullptr;
-  panel_ = Place(s, panel, "Panel", card, kCentre, {0.0f, 0.0f}, kCardSize);
-  Image* panelImage = Paint(panel, assets.panel, kPaper, true);
+  panel = Element(s, "Panel", card, kCentre, {0.0f, 0.0f}, kCardSize);
+  panel_ = panel->GetComponent<RectTransform>();
+  Image* panelImage = Picture(panel, assets.panel, kPaper, true);
   if (assets.panel && assets.panel->texture) {
     // The rounded panel's corners stay round: nine-sliced at its corner radius (a third of its side).
     const float border = std::floor(static_cast<float>(assets.panel->texture->width()) * 0.375f);
@@ -252,50 +231,50 @@ void HouseAdNetwork::BuildUi() {
     panelImage->sliceBorder = {border, border, border, border};
     panelImage->sliceScale = 90.0f / std::max(1.0f, border);
   }
-  Place(s, obj, "Ribbon", panel, {0.5f, 1.0f}, {0.0f, -40.0f}, {820.0f, 220.0f});
-  Paint(obj, assets.ribbon, kWhite, false)->preserveAspect = true;
+  obj = Element(s, "Ribbon", panel, {0.5f, 1.0f}, {0.0f, -40.0f}, {820.0f, 220.0f});
+  Picture(obj, assets.ribbon, kWhite, false)->preserveAspect = true;
   GameObject* title = nullptr;
-  Place(s, title, "Title", obj, kCentre, {0.0f, 14.0f}, {620.0f, 100.0f});
-  title_ = Write(title, "DOODLEBLOOM", 64.0f, true, kWhite);
-  Place(s, obj, "AdTag", panel, {0.0f, 1.0f}, {96.0f, -190.0f}, {96.0f, 56.0f});
-  Paint(obj, assets.whiteSquare, Rgba{0.25f, 0.22f, 0.30f, 0.16f}, false);
-  Write(obj, "Ad", 34.0f, true, kInk);
+  title = Element(s, "Title", obj, kCentre, {0.0f, 14.0f}, {620.0f, 100.0f});
+  title_ = AddText(title, "DOODLEBLOOM", 64.0f, true, kWhite);
+  obj = Element(s, "AdTag", panel, {0.0f, 1.0f}, {96.0f, -190.0f}, {96.0f, 56.0f});
+  Picture(obj, assets.whiteSquare, Rgba{0.25f, 0.22f, 0.30f, 0.16f}, false);
+  AddText(obj, "Ad", 34.0f, true, kInk);
 
-  Place(s, obj, "Plate", panel, kCentre, {0.0f, 80.0f}, {600.0f, 600.0f});
-  Paint(obj, assets.badge, kWhite, false)->preserveAspect = true;
-  Place(s, obj, "Picture", panel, kCentre, {0.0f, 90.0f}, {400.0f, 400.0f});
-  picture_ = Paint(obj, nullptr, kWhite, true);
+  obj = Element(s, "Plate", panel, kCentre, {0.0f, 80.0f}, {600.0f, 600.0f});
+  Picture(obj, assets.badge, kWhite, false)->preserveAspect = true;
+  obj = Element(s, "Picture", panel, kCentre, {0.0f, 90.0f}, {400.0f, 400.0f});
+  picture_ = Picture(obj, nullptr, kWhite, true);
   obj->AddComponent<Button>()->onClick.AddListener([this] {
     if (showing_ == Showing::None) return;
     const AdFormat f = showing_ == Showing::Rewarded ? AdFormat::Rewarded : AdFormat::Interstitial;
     if (listener_) listener_->OnAdClicked(f, InfoOf(f));
   });
-  Place(s, obj, "Star", panel, kCentre, {0.0f, 0.0f}, {110.0f, 110.0f});
-  Paint(obj, assets.star, kWhite, false)->preserveAspect = true;
+  obj = Element(s, "Star", panel, kCentre, {0.0f, 0.0f}, {110.0f, 110.0f});
+  Picture(obj, assets.star, kWhite, false)->preserveAspect = true;
   star_ = obj->GetComponent<RectTransform>();
-  Place(s, obj, "Line", panel, kCentre, {0.0f, -300.0f}, {760.0f, 140.0f});
-  line_ = Write(obj, "", 52.0f, true, kInk);
+  obj = Element(s, "Line", panel, kCentre, {0.0f, -300.0f}, {760.0f, 140.0f});
+  line_ = AddText(obj, "", 52.0f, true, kInk);
 
   GameObject* progress = nullptr;
-  Place(s, progress, "Progress", panel, kCentre, {0.0f, -450.0f}, {700.0f, 130.0f});
-  Place(s, obj, "Back", progress, kCentre, {0.0f, 30.0f}, {640.0f, 44.0f});
-  Paint(obj, assets.barBack, kWhite, false);
-  Place(s, obj, "Fill", progress, kCentre, {0.0f, 30.0f}, {640.0f, 44.0f});
-  progressFill_ = Paint(obj, assets.barFill, kWhite, false);
+  progress = Element(s, "Progress", panel, kCentre, {0.0f, -450.0f}, {700.0f, 130.0f});
+  obj = Element(s, "Back", progress, kCentre, {0.0f, 30.0f}, {640.0f, 44.0f});
+  Picture(obj, assets.barBack, kWhite, false);
+  obj = Element(s, "Fill", progress, kCentre, {0.0f, 30.0f}, {640.0f, 44.0f});
+  progressFill_ = Picture(obj, assets.barFill, kWhite, false);
   progressFill_->type = Image::Type::Filled;
   progressFill_->fillMethod = Image::FillMethod::Horizontal;
   progressFill_->fillAmount = 0.0f;
-  Place(s, obj, "Countdown", progress, kCentre, {0.0f, -34.0f}, {640.0f, 70.0f});
-  countdown_ = Write(obj, "", 44.0f, true, kInk);
+  obj = Element(s, "Countdown", progress, kCentre, {0.0f, -34.0f}, {640.0f, 70.0f});
+  countdown_ = AddText(obj, "", 44.0f, true, kInk);
   progress_ = progress;
 
   GameObject* close = nullptr;
-  Place(s, close, "Close", panel, {1.0f, 1.0f}, {-20.0f, -20.0f}, {130.0f, 130.0f});
-  closeImage_ = Paint(close, assets.badge, kAccent, true);
+  close = Element(s, "Close", panel, {1.0f, 1.0f}, {-20.0f, -20.0f}, {130.0f, 130.0f});
+  closeImage_ = Picture(close, assets.badge, kAccent, true);
   close_ = close->AddComponent<Button>();
   close_->onClick.AddListener([this] { Close(); });
-  Place(s, obj, "Label", close, kCentre, {0.0f, 4.0f}, {120.0f, 120.0f});
-  closeLabel_ = Write(obj, "\u00D7", 72.0f, true, kWhite);
+  obj = Element(s, "Label", close, kCentre, {0.0f, 4.0f}, {120.0f, 120.0f});
+  closeLabel_ = AddText(obj, "\u00D7", 72.0f, true, kWhite);
   card_ = card;
   card->SetActive(false);
 }
