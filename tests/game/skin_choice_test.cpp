@@ -8,12 +8,13 @@ namespace {
 class SkinChoice : public PlayTest {};
 
 TEST_F(SkinChoice, AtLevelTenTheSecondSkinIsUnlockedByAnAdvertisementChosenAndTracesTheNextStroke) {
+  adScript = RewardingAds();
   Start({Strip(2, 1, 40.0f)}, 10);
   UserData::current->isNotifySkin = true;  // as reaching level ten leaves it
-  AdsUtility::SetRewardedEarnedForTests(true);
   ASSERT_TRUE(RunScript(json::array({{{"tap", "buttonSkin"}},
                                      {{"until", "skin_popup_shown"}, {"timeout", 3}},
                                      {{"tap", "skin:1"}}})));
+  ASSERT_TRUE(RunUntil([] { return UserData::current->unlockSkinIndex == 1; }, 3.0f)) << "the ad is watched to its end";
   EXPECT_EQ(UserData::current->unlockSkinIndex, 1);
   EXPECT_EQ(UserData::current->currentPencil, 0);
   EXPECT_FALSE(UserData::current->isNotifySkin);  // nothing waits any more

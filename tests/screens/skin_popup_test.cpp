@@ -8,6 +8,8 @@
 #include "profile/user_data.h"
 #include "screens/skin_popup_builder.h"
 #include "screens_fixture.h"
+#include "platform/services/scripted_ad_network.h"
+#include "services/ad_manager.h"
 #include "services/ads_utility.h"
 
 namespace db {
@@ -24,15 +26,22 @@ struct Expect {
 
 class SkinPanel : public testing::ScreensTest {
  protected:
+  // The ad manager over a scripted network: no ad fills unless a test gives `ads` a script before Open.
   void SetUp() override {
     ScreensTest::SetUp();
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
+    SingletonComponentBase::SetLoadedScene(&scene());
+    ads = scene().CreateObject("AdNetwork")->AddComponent<ScriptedAdNetwork>();
+    scene().CreateObject("AdManager")->AddComponent<AdManager>()->network = ads;
     UserData::Load(false);
   }
   void TearDown() override {
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
     ScreensTest::TearDown();
   }
+  ScriptedAdNetwork* ads = nullptr;
 
   // Five skins, as the Part's cases count them, with the profile at `level`.
   void Open(int level, int unlockSkinIndex, int currentPencil, int skins = 5) {
@@ -111,9 +120,10 @@ TEST_F(SkinPanel, TiersOfTenLevelsAndOneAdvertisementAtATimeDecideEachEntry) {
 }
 
 TEST_F(SkinPanel, AWatchedAdvertisementUnlocksTheWaitingSkinAndTheNextOneBecomesTheClickableOne) {
+  ads->script.rewarded = {ScriptedAd{}};  // fills, watched for a second, rewards
   Open(45, 1, 1);
-  AdsUtility::SetRewardedEarnedForTests(true);
   TapSkin(2);
+  Seconds(1.5f);  // watched, and the reward is handed over a quarter of a second later
   ASSERT_EQ(AdsUtility::Requests().size(), 1u);
   EXPECT_EQ(AdsUtility::Requests()[0].placement, "rewarded_unlock_skin_pen");
   EXPECT_EQ(UserData::current->unlockSkinIndex, 2);
@@ -128,7 +138,7 @@ TEST_F(SkinPanel, AWatchedAdvertisementUnlocksTheWaitingSkinAndTheNextOneBecomes
 
 TEST_F(SkinPanel, ADeclinedAdvertisementLeavesTheSkinLocked) {
   Open(25, 1, 1);
-  TapSkin(2);  // the ad stand-in has nothing to show
+  TapSkin(2);  // no ad fills: there is nothing to watch
   EXPECT_EQ(AdsUtility::Requests().size(), 1u);
   EXPECT_EQ(UserData::current->unlockSkinIndex, 1);
   EXPECT_EQ(changes, 0);
