@@ -240,16 +240,14 @@ AdManager* EnsureAdManager(Scene& scene, const PlaySceneOptions& options) {
   return manager;
 }
 
-// The banner strip covers the bottom of the screen while banners may show: the HUD is laid out above it.
+// The banner strip covers the bottom of the screen while banners may show: the play screen is laid out
+// above it.
 void LeaveRoomForTheBanner(const PlayUI& hud) {
-  if (!hud.root) return;
+  if (!hud.layout) return;
   UserData::Load(false);
   if (UserData::current && UserData::current->adsData.removedAds) return;
-  auto* rt = hud.root->GetComponent<RectTransform>();
-  rt->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
-  rt->pivot = {0.5f, 0.5f};
-  rt->sizeDelta = {0.0f, -HouseAdNetwork::kBannerHeight};
-  rt->SetAnchoredPosition({0.0f, HouseAdNetwork::kBannerHeight * 0.5f});
+  hud.layout->bottomReserve = HouseAdNetwork::kBannerHeight;
+  hud.layout->Apply();
 }
 
 }  // namespace

@@ -142,6 +142,14 @@ void PlayLayout::Apply() {
       ApplyLandscape(c);
       break;
   }
+  if (bottomReserve > 0.0f) {
+    for (const Ref<RectTransform>* rt : {&colourGroup, &doneButton, &p1, &nextButton, &replayButton, &galleryDoneButton}) {
+      // Bottom-anchored widgets rise by the whole reserve, vertically centred ones by half of it.
+      if (!*rt || (*rt)->anchorMin.y != (*rt)->anchorMax.y || (*rt)->anchorMin.y > 0.5f) continue;
+      const float lift = (*rt)->anchorMin.y == 0.0f ? bottomReserve : bottomReserve * (1.0f - (*rt)->anchorMin.y);
+      (*rt)->SetAnchoredPosition((*rt)->anchoredPosition() + Vec2{0.0f, lift});
+    }
+  }
   // The top strip rests where the HUD last sent it, at this screen's offset for that state.
   if (hud) {
     hud->isTablet = hud->IsTablet();

@@ -32,6 +32,10 @@ class PlayLayout : public Component {
   // The photo card and the win panel.
   Ref<RectTransform> photoFrame, cardAvatar, cardName, cardIcon, scorePanel;
   Ref<RectTransform> banner, nextButton, replayButton, galleryDoneButton;
+  // Canvas units along the bottom edge kept free of the play screen (the ad banner's strip): every
+  // widget anchored to the bottom edge, and the play area, start that much higher (those centred
+  // vertically, half as much).
+  float bottomReserve = 0.0f;
 
   static ScreenShape ShapeOf(Vec2 canvasSize);
   ScreenShape shape() const { return shape_; }
