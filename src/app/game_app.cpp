@@ -22,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/text_file.h"
 #include "platform/services/analytics_log.h"
 #include "platform/services/attribution_log.h"
 #include "platform/services/event_uploader.h"
@@ -33,6 +34,9 @@
 namespace db {
 
 namespace {
+
+// The ad script and the service settings are small; anything larger is not one.
+constexpr std::size_t kMaxServiceFileBytes = 1u << 20;
 
 // How long a headless run without a script lasts: long enough for the start-up animations.
 constexpr double kIdleHeadlessSeconds = 2.0;
@@ -173,15 +177,12 @@ bool GameApp::PrepareServices(const std::filesystem::path& dataDir, const std::f
 
   if (options_.ads.rfind("scripted:", 0) == 0) {
     std::filesystem::path file = options_.ads.substr(9);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      error = "cannot read the ad script " + file.string();
+    std::string text, why;
+    if (TextFile::Read(file, kMaxServiceFileBytes, text, why) != TextFile::Status::Ok) {
+      error = "cannot read the ad script " + file.string() + ": " + why;
       return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    std::string why;
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
       error = "the ad script " + file.string() + " is not JSON";
       return false;

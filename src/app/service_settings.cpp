@@ -1,19 +1,21 @@
 #include "app/service_settings.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/text_file.h"
 
 namespace db {
 
 void ServiceSettings::ApplyFile(const std::filesystem::path& file, std::vector<std::string>& warnings) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  std::string text, why;
+  TextFile::Status status = TextFile::Read(file, 1u << 20, text, why);
+  if (status == TextFile::Status::Missing) return;
+  if (status != TextFile::Status::Ok) {
+    warnings.push_back(file.string() + ": " + why + "; its settings are ignored");
+    return;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     warnings.push_back(file.string() + ": not a JSON object; its settings are ignored");
     return;
