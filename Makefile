@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS ?=
 
-.PHONY: all deps configure build run test bench screens package install asan clean
+.PHONY: all deps configure build run test bench screens content-qa package install asan clean
 
 all: build
 
@@ -41,6 +41,10 @@ package: build
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Content QA: every picture of content/ played to 100 % and to 0 %, contact sheets in build/content-qa.
+content-qa: build
+	@scripts/content-qa $(BUILD_DIR) content $(BUILD_DIR)/content-qa
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 asan:

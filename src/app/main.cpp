@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     std::filesystem::path path(options.checkContentPath.empty() ? db::ContentDirOf(options) : options.checkContentPath);
     return db::ContentCheck::Run(path, std::cout, std::cerr);
   }
+  if (options.importSvg) return options.importCommand.Run(std::cout, std::cerr);
   return db::GameApp(options).Run();
 }

@@ -112,6 +112,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
                     "Content folder, picture folder or picture file (default: --content, else the built-in content)");
   check->add_option("--content", o.checkContentPath, "The same as DIR");
 
+  auto* import = app.add_subcommand("import-svg", "Turn an SVG picture into a level file and its icon");
+  o.importCommand.AddOptions(*import);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -132,6 +135,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
 
   o.checkContent = check->parsed();
+  o.importSvg = import->parsed();
   o.seedGiven = seedOpt->count() > 0;
   o.renderGiven = renderOpt->count() > 0;
   o.render = render == "last" ? Options::Render::Last : render == "none" ? Options::Render::None : Options::Render::Every;

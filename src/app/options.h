@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "import/svg_import_command.h"
+
 namespace db {
 
 // The game's store page unless --store-url says otherwise: the build's DB_STORE_URL, by default the
@@ -45,6 +47,10 @@ struct Options {
   // check-content [DIR]
   bool checkContent = false;
   std::string checkContentPath;
+
+  // import-svg IN.svg [...]
+  bool importSvg = false;
+  SvgImportCommand importCommand;
 };
 
 // Parses argv. Returns -1 to go on; otherwise the process exit code (0 after --help, 2 on a usage

@@ -73,7 +73,7 @@ TEST(Binary, HelpListsEveryOptionAndExitsZero) {
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--dump-state", "--render",
                           "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "--version",
-                          "check-content", "Keys in the window:", "Esc ", "Ctrl+Q ", "M ", "F11"}) {
+                          "check-content", "import-svg", "Keys in the window:", "Esc ", "Ctrl+Q ", "M ", "F11"}) {
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help:\n" << r.out;
   }
 }
