@@ -80,19 +80,6 @@ double SignedArea(const std::vector<W>& ring) {
   return a / 2;
 }
 
-bool InsideRing(const std::vector<W>& ring, W q) {
-  bool in = false;
-  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-    const W& a = ring[i];
-    const W& b = ring[j];
-    if ((a.y > q.y) != (b.y > q.y)) {
-      double x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
-      if (q.x < x) in = !in;
-    }
-  }
-  return in;
-}
-
 double PolylineLength(const std::vector<W>& p, bool closed) {
   double l = 0;
   for (std::size_t i = 1; i < p.size(); ++i) l += Dist(p[i - 1], p[i]);
@@ -292,9 +279,9 @@ std::optional<PictureSpline> PartPolygon(const Part& part, const std::string& na
 }
 
 bool InsideSpline(const PictureSpline& s, W q) {
-  std::vector<W> ring;
-  for (const SplinePoint& p : s.points) ring.push_back({p.position.x, p.position.y});
-  return InsideRing(ring, q);
+  std::vector<Vec2> ring;
+  for (const SplinePoint& p : s.points) ring.push_back(p.position.xy());
+  return geometry2d::PathContainsPoint(ring, Vec2(static_cast<float>(q.x), static_cast<float>(q.y)));
 }
 
 // Coverage points on a grid over the part's visible region inset from its border; a thin part that
