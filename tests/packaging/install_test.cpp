@@ -1,7 +1,7 @@
 // The game as a packager and a player meet it: `cmake --install` into a temporary DESTDIR puts every
 // file where a Debian system looks for it, the installed binary plays a level headless from its own
-// files (also after the whole tree is moved to another prefix), and the desktop entry, the metainfo and
-// the man page pass their validators.
+// files (also after the whole tree is moved to another prefix), the desktop entry, the metainfo and the
+// man page pass their validators, and the .deb holds the same files with its dependencies worked out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +179,39 @@ TEST_F(Installed, TheManPageListsEveryOptionAndKeyAndRendersCleanly) {
   for (const char* item : {"--headless", "--autoplay", "--data-dir", "--version", "check-content", "KEYS IN THE WINDOW",
                            "Esc", "Ctrl+Q", "FILES", "EXIT STATUS"})
     EXPECT_NE(text.out.find(item), std::string::npos) << item << " missing from the man page:\n" << text.out;
+}
+
+// The .deb that `make package` builds, made by CPack into a folder of the test's own.
+TEST(Package, TheDebHoldsTheInstallAndDependsOnTheLibrariesTheBinaryLinks) {
+  if (!HaveTool("dpkg-shlibdeps") || !HaveTool("dpkg-deb"))
+    GTEST_SKIP() << "dpkg-dev is not installed (scripts/install-deps installs it)";
+  fs::path out = fs::temp_directory_path() / ("doodlebloom-package-test-" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  std::string cpack = (fs::path(DB_CMAKE_COMMAND).parent_path() / "cpack").string();
+  Result made = Shell("cd '" DB_BINARY_DIR "' && '" + cpack + "' -G DEB -B '" + out.string() + "'");
+  ASSERT_EQ(made.code, 0) << made.out;
+  std::string arch = Shell("dpkg --print-architecture").out;
+  arch.erase(arch.find_last_not_of('\n') + 1);
+  fs::path deb = out / ("doodlebloom_" DB_PROJECT_VERSION "_" + arch + ".deb");
+  ASSERT_TRUE(fs::exists(deb)) << made.out;
+
+  Result fields = Shell("dpkg-deb -f '" + deb.string() + "' Package Version Section Depends");
+  EXPECT_NE(fields.out.find("Package: doodlebloom\n"), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("Version: " DB_PROJECT_VERSION "\n"), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("Section: games\n"), std::string::npos) << fields.out;
+  for (const char* dep : {"libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0", "libsdl2-mixer-2.0-0",
+                          "libsqlite3-0", "libc6", "fonts-dejavu-core"})
+    EXPECT_NE(fields.out.find(dep), std::string::npos) << dep << " missing from Depends:\n" << fields.out;
+
+  Result files = Shell("dpkg-deb -c '" + deb.string() + "'");
+  for (const char* f : {"./usr/games/doodlebloom", "./usr/share/games/doodlebloom/content/levels.json",
+                        "./usr/share/games/doodlebloom/sounds/music_loop.wav",
+                        "./usr/share/applications/com.doodlebloom.game.desktop",
+                        "./usr/share/metainfo/com.doodlebloom.game.metainfo.xml",
+                        "./usr/share/icons/hicolor/256x256/apps/com.doodlebloom.game.png",
+                        "./usr/share/man/man6/doodlebloom.6.gz"})
+    EXPECT_NE(files.out.find(std::string(f) + "\n"), std::string::npos) << f << " missing from the package";
+  fs::remove_all(out);
 }
 
 }  // namespace
