@@ -38,8 +38,10 @@ namespace {
 // The ad script and the service settings are small; anything larger is not one.
 constexpr std::size_t kMaxServiceFileBytes = 1u << 20;
 
-// How long a headless run without a script lasts: long enough for the start-up animations.
+// How long a headless run without a script lasts once the loading screen has handed over: long enough
+// for the start-up animations.
 constexpr double kIdleHeadlessSeconds = 2.0;
+constexpr double kLoadingTimeout = 30.0;
 
 nlohmann::json AutoplaySteps(int levels, Options::Choose choose) {
   const char* how = choose == Options::Choose::Wrong ? "wrong" : choose == Options::Choose::First ? "first" : "right";
@@ -258,6 +260,7 @@ int GameApp::RunHeadless() {
   } else if (options_.autoplay > 0) {
     steps = AutoplaySteps(options_.autoplay, options_.choose);
   } else {
+    steps.push_back({{"until", "loading_done"}, {"timeout", kLoadingTimeout}});
     steps.push_back({{"wait", kIdleHeadlessSeconds}});
   }
 

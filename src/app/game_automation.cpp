@@ -32,7 +32,7 @@
 #include "services/ads_utility.h"
 #include "screens/house_ad_network.h"
 #include "services/analytics_service.h"
-#include "services/loading_controller.h"
+#include "presentation/loading_controller.h"
 #include "services/vibration_service.h"
 
 namespace db::game_automation {

@@ -32,6 +32,7 @@
 #include "profile/user_data.h"
 #include "screens/gallery_popup.h"
 #include "screens/gallery_ui_builder.h"
+#include "screens/loading_screen_builder.h"
 #include "screens/play_ui_builder.h"
 #include "screens/rate_popup.h"
 #include "screens/settings_ui_controller.h"
@@ -40,7 +41,6 @@
 #include "screens/skin_popup_builder.h"
 #include "services/ad_manager.h"
 #include "screens/house_ad_network.h"
-#include "services/loading_controller.h"
 #include "screens/rate_popup_builder.h"
 #include "services/tracker.h"
 
@@ -58,8 +58,6 @@ const std::vector<std::string>& SkinNames() {
 constexpr Rgba kPaperColour{0.98f, 0.96f, 0.92f, 1.0f};
 constexpr Rgba kGuideColour{0.55f, 0.55f, 0.6f, 1.0f};
 constexpr float kStartOrthographicSize = 120.0f;
-// How long the stand-in loading cover stays up at start.
-constexpr float kLoadingSeconds = 0.6f;
 
 
 // A component of type T on an object of its own, made only when the scene has none (kept ones survive
@@ -80,7 +78,6 @@ AudioSource* AddSource(Scene& scene, const char* name, GameObject* parent, const
   return source;
 }
 
-// The stand-in loading screen: a full-screen cover over everything for a short moment.
 // What Esc does on `panel` while `open` says it is up (platform/media/back_handler.h).
 void AddBack(GameObject* panel, std::function<bool()> open, std::function<void()> back) {
   if (!panel) return;
@@ -111,26 +108,6 @@ void AddBackKeys(GalleryPopup* gallery, SettingsUIController* settings, RatePopu
   if (skins) AddBack(skins->gameObject(), [k] { return k && k->isShown(); }, [k] { k->Close(); });
 }
 
-LoadingController* BuildLoadingCover(Scene& scene) {
-  GameObject* root = CreateUIObject(scene, "Loading");
-  auto* canvas = root->AddComponent<Canvas>();
-  canvas->sortingOrder = 100;
-  GameObject* panel = CreateUIObject(scene, "Cover", root);
-  panel->GetComponent<RectTransform>()->StretchToParent();
-  panel->AddComponent<Image>()->color = kPaperColour;
-  GameObject* title = CreateUIObject(scene, "Title", root);
-  auto* rt = title->GetComponent<RectTransform>();
-  rt->sizeDelta = {900.0f, 200.0f};
-  auto* text = title->AddComponent<Text>();
-  text->text = "Doodlebloom";
-  text->fontSize = 120.0f;
-  text->bold = true;
-  text->color = {0.25f, 0.22f, 0.3f, 1.0f};
-  auto* loading = root->AddComponent<LoadingController>();
-  loading->duration = kLoadingSeconds;
-  root->SetActive(false);
-  return loading;
-}
 
 // A plain labelled button of the developer strip.
 Button* DevButton(Scene& scene, GameObject* parent, const char* name, const char* label, Vec2 position) {
@@ -311,7 +288,8 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
 
   // ---- UI ----
   GameObject* canvasRoot = CreateUIObject(scene, "Canvas");
-  canvasRoot->AddComponent<Canvas>();
+  // The game's camera renders its UI too: while the loading screen has it off, the UI is gone as well.
+  canvasRoot->AddComponent<Canvas>()->worldCamera = camera;
   UiAssets ui = UiAssets::FromLoaded();
   PlayUI hud = BuildPlayUI(scene, canvasRoot, ui, camera);
   LeaveRoomForTheBanner(hud);
@@ -352,7 +330,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
       if (panel) panel->Show();
     });
   }
-  LoadingController* loading = BuildLoadingCover(scene);
+  LoadingController* loading = BuildLoadingScreen(scene, camera, LoadingScreenAssets::FromLoaded());
 
   // ---- the game controller ----
   GameObject* game = scene.CreateObject("Game");

@@ -26,7 +26,7 @@
 #include "services/app_event_tracker.h"
 #include "services/analytics_service.h"
 #include "screens/gallery_popup.h"
-#include "services/loading_controller.h"
+#include "presentation/loading_controller.h"
 #include "services/remote_config_control.h"
 #include "services/tracker.h"
 #include "services/vibration_service.h"

@@ -16,7 +16,7 @@
 #include "profile/stat_extension.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
-#include "services/loading_controller.h"
+#include "presentation/loading_controller.h"
 
 namespace db {
 

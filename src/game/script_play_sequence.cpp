@@ -19,7 +19,7 @@
 #include "profile/user_data.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
-#include "services/loading_controller.h"
+#include "presentation/loading_controller.h"
 #include "screens/rate_popup.h"
 #include "services/remote_config_control.h"
 

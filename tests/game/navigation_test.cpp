@@ -112,7 +112,8 @@ TEST_F(Navigation, ALevelReportsItsStartAndItsFinishWithTheTimePlayed) {
   EXPECT_FALSE(LastEvent("level_status"));
   EXPECT_TRUE(LastEvent("LevelStatus_Start_1")) << "the controller logs its own level event directly";
   ASSERT_TRUE(LastEvent("LevelStatus_Start_1"));
-  const double loadedAt = scene().time().unscaledTime;
+  // The level was loaded as the scene started, behind the loading screen.
+  const double loadedAt = script()->timeFromLevelStart;
   PlayLevel("first");
   const double played = scene().time().unscaledTime - loadedAt;
   const AnalyticsEvent* finish = LastEvent("level_status");

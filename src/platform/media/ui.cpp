@@ -136,8 +136,12 @@ GroupState GroupStateOf(const GameObject& obj) {
 // Root canvases in drawing order.
 std::vector<const Canvas*> RootCanvases(const Scene& scene) {
   std::vector<const Canvas*> roots;
-  for (Canvas* c : scene.FindAll<Canvas>())
-    if (RootCanvasObject(c->gameObject()) == c->gameObject()) roots.push_back(c);
+  for (Canvas* c : scene.FindAll<Canvas>()) {
+    if (RootCanvasObject(c->gameObject()) != c->gameObject()) continue;
+    if (const Camera* cam = c->worldCamera.get(); cam && (!cam->enabled() || !cam->gameObject()->activeInHierarchy()))
+      continue;  // its camera is off
+    roots.push_back(c);
+  }
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return roots;

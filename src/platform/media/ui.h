@@ -92,6 +92,9 @@ class Canvas : public Component {
   Vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
+  // The camera that renders this UI, if any: while it is switched off (its object inactive or the
+  // component disabled) the canvas is neither drawn nor hit by pointers. Unset = always drawn.
+  Ref<Camera> worldCamera;
 
   void Awake() override;  // adds a RectTransform when the object has none
 
