@@ -9,6 +9,9 @@
 #include "platform/spline/spline.h"
 #include "presentation_fixture.h"
 #include "screens/loading_screen_builder.h"
+#include "platform/services/scripted_ad_network.h"
+#include "profile/singleton_component.h"
+#include "services/ad_manager.h"
 #include "services/ads_utility.h"
 
 namespace db {
@@ -19,6 +22,10 @@ class LoadingScreen : public testing::SceneTest {
  protected:
   void SetUp() override {
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
+    SingletonComponentBase::SetLoadedScene(&scene());
+    scene().CreateObject("AdManager")->AddComponent<AdManager>()->network =
+        scene().CreateObject("AdNetwork")->AddComponent<ScriptedAdNetwork>();
     AdsUtility::SetBannerVisible(true);
     RegisterOutlinePrefabs(scene(), OutlineAssets{});
     GameObject* cameraObject = scene().CreateObject("Main Camera");
@@ -31,6 +38,8 @@ class LoadingScreen : public testing::SceneTest {
   }
   void TearDown() override {
     AdsUtility::ResetForTests();
+    AdManager::ResetForTests();
+    SingletonComponentBase::SetLoadedScene(nullptr);
     SceneTest::TearDown();
   }
 
