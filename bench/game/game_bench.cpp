@@ -26,6 +26,7 @@
 #include "game/level_collection.h"
 #include "game/level_controller.h"
 #include "game/script.h"
+#include "presentation/loading_controller.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
 #include "platform/core/frame_loop.h"
@@ -109,6 +110,12 @@ struct Session {
   }
 };
 
+// The loading screen still covers the scene's start.
+bool LoadingUp(Scene& scene) {
+  Script* s = game_automation::FindScript(scene);
+  return !s || !s->HasStarted() || (s->loadingController && s->loadingController->gameObject()->activeInHierarchy());
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -179,8 +186,8 @@ BENCHMARK(BM_LevelRendered)->Name("autoplay_level/rendered_540x960")->Unit(bench
 void BM_LevelRenderedPhone(benchmark::State& state) { PlayOneLevel(state, true, kPhoneWidth, kPhoneHeight); }
 BENCHMARK(BM_LevelRenderedPhone)->Name("autoplay_level/rendered_1080x1920")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The play screen at 1080 × 1920 a few seconds after the level came up, with nobody touching it: the
-// frame loop alone against the same frames drawn.
+// The play screen at 1080 × 1920 a few seconds after the loading screen handed over, with nobody
+// touching it: the frame loop alone against the same frames drawn.
 void IdlePlayScreen(benchmark::State& state, bool render) {
   sdl::SdlBackend* backend = Prepare(kPhoneWidth, kPhoneHeight);
   if (!backend) {
@@ -191,9 +198,40 @@ void IdlePlayScreen(benchmark::State& state, bool render) {
   Scene& scene = session.loop->scene();
   session.loop->onInput = [] { Input::ProcessFrame(); };
   session.loop->onRender = [backend, &scene] { backend->Render(scene); };
-  while (scene.time().unscaledTime < 3.0) session.loop->Step();
+  // Past the loading screen, then a few seconds of the level.
+  while (LoadingUp(scene) && scene.time().unscaledTime < 30.0) session.loop->Step();
+  const double shownAt = scene.time().unscaledTime;
+  while (scene.time().unscaledTime < shownAt + 3.0) session.loop->Step();
   if (!render) session.loop->onRender = nullptr;
   for (auto _ : state) session.loop->Step();
+}
+
+// Frames of the loading screen at 1080 × 1920 while its pen draws, drawn; a new scene whenever the
+// screen has handed over.
+void LoadingScreenFrames(benchmark::State& state) {
+  sdl::SdlBackend* backend = Prepare(kPhoneWidth, kPhoneHeight);
+  if (!backend) {
+    state.SkipWithError("no offscreen backend");
+    return;
+  }
+  std::unique_ptr<Session> session;
+  auto fresh = [&] {
+    session = std::make_unique<Session>();
+    Scene& scene = session->loop->scene();
+    session->loop->onInput = [] { Input::ProcessFrame(); };
+    session->loop->onRender = [backend, &scene] { backend->Render(scene); };
+    // Past the pause before the pen starts.
+    while (scene.time().unscaledTime < 0.6) session->loop->Step();
+  };
+  fresh();
+  for (auto _ : state) {
+    if (!LoadingUp(session->loop->scene())) {
+      state.PauseTiming();
+      fresh();
+      state.ResumeTiming();
+    }
+    session->loop->Step();
+  }
 }
 
 void BM_IdleFrameLogicOnly(benchmark::State& state) { IdlePlayScreen(state, false); }
@@ -201,6 +239,11 @@ BENCHMARK(BM_IdleFrameLogicOnly)->Name("idle_play_frame_1080x1920/baseline")->Un
 
 void BM_IdleFrameRendered(benchmark::State& state) { IdlePlayScreen(state, true); }
 BENCHMARK(BM_IdleFrameRendered)->Name("idle_play_frame_1080x1920/rendered")->Unit(benchmark::kMicrosecond);
+
+// A drawn frame of the loading screen against a drawn frame of the play screen it hands over to.
+BENCHMARK(BM_IdleFrameRendered)->Name("loading_frame_1080x1920/baseline")->Unit(benchmark::kMicrosecond);
+void BM_LoadingFrame(benchmark::State& state) { LoadingScreenFrames(state); }
+BENCHMARK(BM_LoadingFrame)->Name("loading_frame_1080x1920/loading_screen")->Unit(benchmark::kMicrosecond);
 
 // The regular level with the most outline and colour splines.
 int LargestLevel(Scene& scene, const LevelCollection& table) {

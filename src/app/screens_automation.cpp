@@ -12,6 +12,7 @@
 #include "screens/rate_popup.h"
 #include "screens/settings_ui_controller.h"
 #include "screens/skin_popup.h"
+#include "outline/pencil_controller.h"
 #include "profile/user_data.h"
 
 namespace db::screens_automation {
@@ -64,6 +65,7 @@ float MixerDb(const char* name) {
 }
 
 bool Shown(const GameObject* obj) { return obj && obj->activeInHierarchy(); }
+bool On(const Ref<GameObject>& obj) { return obj && obj->activeSelf(); }
 
 }  // namespace
 
@@ -75,6 +77,9 @@ ojson SkinsSection(Scene& scene) {
     out["unlockSkinIndex"] = p->unlockSkinIndex;
     out["isNotifySkin"] = p->isNotifySkin;
   }
+  // The pencil that draws now: its template's name ("Pencil1" is skin 1).
+  PencilController* pencil = scene.FindFirst<PencilController>(true);
+  out["pencil"] = pencil ? pencil->gameObject()->name() : std::string();
   SkinPopup* popup = scene.FindFirst<SkinPopup>(true);
   if (!popup) return out;
   out["shown"] = Shown(popup->gameObject());
@@ -83,12 +88,13 @@ ojson SkinsSection(Scene& scene) {
   for (const Ref<PencilSkin>& e : popup->pencils) {
     if (!e) continue;
     // What the entry shows: locked by level, waiting for an advertisement, or unlocked.
-    const char* state = Shown(e->unlockLevel.get()) ? "level_locked" : Shown(e->unlockAds.get()) ? "waiting" : "unlocked";
+    // (by the entry's own switches, so it reads the same while the panel is closed)
+    const char* state = On(e->unlockLevel) ? "level_locked" : On(e->unlockAds) ? "waiting" : "unlocked";
     entries.push_back({{"index", e->indexPencil},
                        {"state", state},
-                       {"adIcon", Shown(e->adsImange.get())},
+                       {"adIcon", On(e->unlockAds) && On(e->adsImange)},
                        {"clickable", e->button && e->button->interactable},
-                       {"selected", Shown(e->selectedImage.get()) && Shown(e->selectedIcon.get())}});
+                       {"selected", On(e->selectedImage) && On(e->selectedIcon)}});
   }
   out["entries"] = entries;
   return out;

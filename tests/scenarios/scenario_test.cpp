@@ -273,4 +273,26 @@ TEST(Scenario, AGalleryPictureIsWonAndShownDoneAndOneLeftMidwayResumesAfterARest
   EXPECT_EQ(again.dump["gallery"]["entries"][0]["completed"], true) << "the win was kept";
 }
 
+// At level ten the second pencil waits: a rewarded house ad watched to the end unlocks it, a tap
+// chooses it, and the next outline is traced with it.
+TEST(Scenario, AtLevelTenTheSecondPencilIsUnlockedByAHouseAdChosenAndTracesWith) {
+  GameRun r = RunScript("skin_unlock_level_10.json", "--dev");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json& s = r.dump["skins"];
+  EXPECT_EQ(s["level"], 10);
+  EXPECT_EQ(s["unlockSkinIndex"], 1);
+  EXPECT_EQ(s["currentPencil"], 1);
+  EXPECT_EQ(s["isNotifySkin"], false);
+  EXPECT_EQ(s["pencil"], "Pencil1");
+  EXPECT_EQ(s["entries"][1]["state"], "unlocked");
+  EXPECT_EQ(s["entries"][1]["selected"], true);
+  EXPECT_EQ(s["entries"][2]["state"], "level_locked");
+  int rewarded = 0;
+  for (const auto& q : r.dump["ads"]["requests"])
+    if (q["placement"] == "rewarded_unlock_skin_pen" && q["outcome"] == "rewarded") ++rewarded;
+  EXPECT_EQ(rewarded, 1);
+  EXPECT_GE(r.dump["game"]["currentMasterOutlineIndex"], 1);  // the first outline was traced
+  EXPECT_EQ(r.dump["prefs"]["user_data"].get<std::string>().find("\"currentPencil\":1") != std::string::npos, true);
+}
+
 }  // namespace
