@@ -5,6 +5,8 @@
 
 #include "platform/core/log.h"
 #include "platform/core/routines.h"
+#include "profile/button_click_sound_effect.h"
+#include "profile/one_shot_ui_audio_handler.h"
 #include "screens/ui_factory.h"
 
 namespace db {
@@ -277,6 +279,9 @@ void HouseAdNetwork::BuildUi() {
   closeLabel_ = AddText(obj, "\u00D7", 72.0f, true, kWhite);
   card_ = card;
   card->SetActive(false);
+  // Built after the scene, so its buttons get their click sound here, like every other button.
+  if (OneShotUIAudioHandler* clicks = OneShotUIAudioHandler::current.get())
+    if (clicks->audioSource) ButtonClickSoundEffect::AddToEveryButton(s, clicks->audioSource->clip);
 }
 
 }  // namespace db
