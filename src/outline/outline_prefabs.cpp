@@ -46,8 +46,11 @@ GameObject* BuildSubOutline(Scene& scene, GameObject* parent, const OutlineAsset
 
   GameObject* start = scene.CreateObject("StartDot", root);
   GameObject* end = scene.CreateObject("EndDot", root);
+  GameObject* ribbon = scene.CreateObject("InkRibbon", root);
+  ribbon->AddComponent<MeshFilter>();
   auto* stroke = root->AddComponent<SubOutline>();
   stroke->radius = kInkWidth;
+  stroke->inkRibbon = ribbon->AddComponent<MeshRenderer>();
   stroke->startDot = AddSprite(start, a.strokeDotSprite, kStrokeDotsOrder);
   stroke->endDot = AddSprite(end, a.strokeDotSprite, kStrokeDotsOrder);
   const float cap = a.strokeDotSprite ? kInkWidth / a.strokeDotSprite->worldSize().x : 1.0f;

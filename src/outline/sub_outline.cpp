@@ -4,6 +4,7 @@
 #include <string>
 
 #include "outline/dot_line_generator.h"
+#include "outline/ink_ribbon.h"
 #include "platform/core/log.h"
 
 namespace db {
@@ -46,6 +47,16 @@ void SubOutline::Initialize() {
     lineRenderer->SetPositions(positions);
     material = lineRenderer->material();
     material->SetFloat(shaderId_DrawUVDistance(), 0.0f);
+    if (inkRibbon) {
+      if (MeshFilter* slot = inkRibbon->meshFilter()) {
+        auto mesh = std::make_shared<Mesh>("InkRibbon");
+        InkRibbon::Build(*mesh, points, radius, inkFeather);
+        slot->mesh = mesh;
+        inkRibbon->SetSharedMaterial(material);
+        inkRibbon->sortingOrder = lineRenderer->sortingOrder;
+        lineRenderer->SetEnabled(false);
+      }
+    }
   }
 
   if (transform().childCount() > 0) {
@@ -108,6 +119,7 @@ void SubOutline::SetColor(Rgba color) {
 
 void SubOutline::SetLineMaterial(MaterialPtr m) {
   if (lineRenderer) lineRenderer->SetSharedMaterial(m);
+  if (inkRibbon) inkRibbon->SetSharedMaterial(m);
   if (startDot) startDot->SetSharedMaterial(m);
   if (endDot) endDot->SetSharedMaterial(std::move(m));
 }

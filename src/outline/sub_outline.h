@@ -16,6 +16,10 @@ class SubOutline : public Component {
   float radius = 2.0f;  // width of the ink line
   Ref<SpriteRenderer> startDot;
   Ref<SpriteRenderer> endDot;
+  // When set, the ink is drawn by this soft-edged ribbon (built from `points`) with the line renderer's
+  // own material, and the line renderer only holds the polyline.
+  Ref<MeshRenderer> inkRibbon;
+  float inkFeather = 0.3f;  // width of each soft edge of the ribbon, in world units
   std::vector<Vec2> points;  // world coordinates; the stroke object sits at the origin
   bool loop = false;
 

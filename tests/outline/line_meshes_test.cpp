@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "outline/dot_line_generator.h"
+#include "outline/ink_ribbon.h"
 #include "outline/line_generator.h"
 #include "platform/core/frame_loop.h"
 
@@ -132,6 +133,48 @@ std::vector<Vec2> DotCentres(const Mesh& mesh) {
   for (std::size_t k = 0; k + 3 < mesh.vertices().size(); k += 4)
     out.push_back((mesh.vertices()[k].xy() + mesh.vertices()[k + 3].xy()) / 2.0f);
   return out;
+}
+
+// ---- the ink's soft-edged ribbon ----
+
+TEST(InkRibbon, SolidBandBetweenTwoFadesWithTheRevealCoordinateByDistance) {
+  Mesh mesh("ink");
+  const std::vector<Vec2> pts = {{0, 0}, {10, 0}, {10, 30}};
+  InkRibbon::Build(mesh, pts, 3.0f, 0.4f);
+  ASSERT_EQ(mesh.vertices().size(), 12u);
+  ASSERT_EQ(mesh.colors().size(), 12u);
+  EXPECT_EQ(mesh.triangles().size(), 2u * 18u);
+  // At the start, across the ribbon: clear at 1.7 right, solid at 1.3 right, solid at 1.3 left, clear
+  // at 1.7 left (right of travel along +x is -y).
+  const float across[4] = {-1.7f, -1.3f, 1.3f, 1.7f};
+  const float alpha[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+  for (int k = 0; k < 4; ++k) {
+    ExpectNear(mesh.vertices()[static_cast<std::size_t>(k)], {0.0f, across[k]});
+    EXPECT_EQ(mesh.colors()[static_cast<std::size_t>(k)].a, alpha[k]);
+  }
+  // u is the share of the length: 0, 10/40, 1.
+  EXPECT_FLOAT_EQ(mesh.uv()[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(mesh.uv()[4].x, 0.25f);
+  EXPECT_FLOAT_EQ(mesh.uv()[8].x, 1.0f);
+  // The corner is mitred: its solid edges lie 1.3 from both legs, on the bisector.
+  ExpectNear(mesh.vertices()[5], {10.0f + 1.3f, -1.3f}, 1e-3f);
+  ExpectNear(mesh.vertices()[6], {10.0f - 1.3f, 1.3f}, 1e-3f);
+}
+
+TEST(InkRibbon, SharpTurnsAreCutBackAndDegenerateInputGivesNothing) {
+  Mesh mesh("ink");
+  // A turn back on itself: the miter is held to twice the half-width instead of running off.
+  InkRibbon::Build(mesh, std::vector<Vec2>{{0, 0}, {10, 0}, {0, 0.5f}}, 2.0f, 0.0f);
+  ASSERT_EQ(mesh.vertices().size(), 12u);
+  for (const Vec3& v : mesh.vertices()) {
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    EXPECT_LE(Vec2::Distance(v.xy(), {10.0f, 0.0f}), 10.0f + 2.0f * InkRibbon::kMiterLimit);
+  }
+  for (const std::vector<Vec2>& pts : {std::vector<Vec2>{}, std::vector<Vec2>{{1, 1}}, std::vector<Vec2>{{1, 1}, {1, 1}}}) {
+    InkRibbon::Build(mesh, pts, 3.0f, 0.3f);
+    EXPECT_TRUE(mesh.vertices().empty());
+    EXPECT_TRUE(mesh.triangles().empty());
+  }
 }
 
 TEST(DotLineGenerator, DotsSitAtEveryStepAlongThePathAndNoneAtTheStart) {

@@ -91,6 +91,13 @@ TEST(MasterOutline, InitializeMeasuresTheWholeOutline) {
   EXPECT_FALSE(first->lineRenderer->loop);
   EXPECT_EQ(first->lineRenderer->startWidth, kInkWidth);
   EXPECT_EQ(first->lineRenderer->endWidth, kInkWidth);
+  // The template draws the ink as the soft-edged ribbon, with the line renderer's own material, so the
+  // progress written there reveals it; the line renderer itself is not drawn.
+  ASSERT_TRUE(first->inkRibbon);
+  EXPECT_FALSE(first->lineRenderer->enabled());
+  EXPECT_EQ(first->inkRibbon->sharedMaterial(), first->material);
+  ASSERT_TRUE(first->inkRibbon->meshFilter() && first->inkRibbon->meshFilter()->mesh);
+  EXPECT_EQ(first->inkRibbon->meshFilter()->mesh->vertices().size(), 3u * 4u);
   EXPECT_EQ(first->startDot->transform().position(), Vec3(-10, 0, 0));
   EXPECT_EQ(first->endDot->transform().position(), Vec3(0, 5, 0));
 }
