@@ -21,6 +21,7 @@ constexpr Rgba kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Rgba kStrip{0.31f, 0.27f, 0.40f, 0.97f};
 const Vec2 kCentre{0.5f, 0.5f};
 const Vec2 kCardSize{880.0f, 1180.0f};
+constexpr float kCorner = 90.0f;  // the card's corner radius, canvas units
 
 // An image stretched over its element (the screens' AddImage keeps the sprite's aspect).
 Image* Picture(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit) {
@@ -231,7 +232,13 @@ void HouseAdNetwork::BuildUi() {
     const float border = std::floor(static_cast<float>(assets.panel->texture->width()) * 0.375f);
     panelImage->type = Image::Type::Sliced;
     panelImage->sliceBorder = {border, border, border, border};
-    panelImage->sliceScale = 90.0f / std::max(1.0f, border);
+    panelImage->sliceScale = kCorner / std::max(1.0f, border);
+    // The slices meet along hairlines at some scales: two plain bands over the inside hide them.
+    for (Vec2 inset : {Vec2{0.0f, 2.0f * kCorner - 4.0f}, Vec2{2.0f * kCorner - 4.0f, 0.0f}}) {
+      GameObject* band = Filler(s, "Fill", panel);
+      band->GetComponent<RectTransform>()->sizeDelta = {-inset.x, -inset.y};
+      Picture(band, assets.whiteSquare, kPaper, false);
+    }
   }
   obj = Element(s, "Ribbon", panel, {0.5f, 1.0f}, {0.0f, -40.0f}, {820.0f, 220.0f});
   Picture(obj, assets.ribbon, kWhite, false)->preserveAspect = true;

@@ -28,7 +28,8 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-// One headless run over the scripted network; the dump, or a null document when it failed.
+// One headless run over the scripted network (the house network when `ads` is null); the dump, or a null
+// document when it failed.
 json RunWithAds(const json& ads, const json& steps, const std::string& extra, std::string& err) {
   static int n = 0;
   fs::path dir = fs::temp_directory_path() / ("doodlebloom-ads-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
@@ -42,7 +43,8 @@ json RunWithAds(const json& ads, const json& steps, const std::string& extra, st
   if (auto at = x.find(key); at != std::string::npos) x.replace(at, key.size(), "file://" + (dir / "config.json").string());
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(DB_BINARY_DIR) +
                     "/bin/doodlebloom --headless --render none --max-seconds 1000 --data-dir " + (dir / "data").string() +
-                    " --ads scripted:" + (dir / "ads.json").string() + " --script " + (dir / "steps.json").string() +
+                    (ads.is_null() ? std::string() : " --ads scripted:" + (dir / "ads.json").string()) +
+                    " --script " + (dir / "steps.json").string() +
                     " --dump-state " + (dir / "dump.json").string() + " " + x + " >/dev/null 2>" + (dir / "err").string();
   int status = std::system(cmd.c_str());
   err = Slurp(dir / "err");
@@ -106,6 +108,16 @@ struct Case {
   std::string extra;
   std::function<void(const json&)> check;
 };
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    json dump = RunWithAds(c.ads, c.steps, c.extra, err);
+    ASSERT_TRUE(dump.is_object()) << err;
+    c.check(dump);
+  }
+}
 
 TEST(AdManagerThroughTheBinary, EdgeCasesOfPacingRetriesCountersRevenueAndRemovedAds) {
   const json fills = {{"interstitial", json::array({Ad()})}, {"rewarded", json::array({Ad()})}};
@@ -200,13 +212,55 @@ TEST(AdManagerThroughTheBinary, EdgeCasesOfPacingRetriesCountersRevenueAndRemove
          EXPECT_FALSE(d["ads"]["bannerShown"].get<bool>());
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string err;
-    json dump = RunWithAds(c.ads, c.steps, c.extra, err);
-    ASSERT_TRUE(dump.is_object()) << err;
-    c.check(dump);
-  }
+  RunCases(cases);
+}
+
+// The house network's cards, played as a player would: a rewarded card watched to its end skips the
+// level, one closed early grants nothing, an interstitial can be closed only after two seconds, and the
+// banner shows from two seconds after start.
+TEST(HouseAdsThroughTheBinary, RewardedCardsRewardOnlyWhenWatchedAndInterstitialsCloseAfterTwoSeconds) {
+  const json until = {{"until", "loading_done"}, {"timeout", 10}};
+  const std::vector<Case> cases = {
+      {"a rewarded skip watched to the end loads the next level", nullptr,
+       json::array({until, {{"call", "SkipLevel"}}, {{"until", "ad_rewarded"}, {"timeout", 10}},
+                    {{"tap", "buttonAdClose"}}, {{"wait", 1}}}),
+       "--dev",
+       [](const json& d) {
+         EXPECT_EQ(d["profile"]["level"], 2);
+         EXPECT_EQ(Outcomes(d), (std::vector<std::string>{"rewarded"}));
+         EXPECT_FALSE(d["ads"]["card"]["shown"].get<bool>());
+         EXPECT_TRUE(d["ads"]["bannerShown"].get<bool>());
+       }},
+      {"a rewarded skip closed after a second grants nothing", nullptr,
+       json::array({until, {{"call", "SkipLevel"}}, {{"until", "ad_shown"}}, {{"wait", 1}}, {{"tap", "buttonAdClose"}},
+                    {{"wait", 6}}}),
+       "--dev",
+       [](const json& d) {
+         EXPECT_EQ(d["profile"]["level"], 1);
+         EXPECT_EQ(Outcomes(d), (std::vector<std::string>{"showing"}));
+         EXPECT_EQ(d["profile"]["adsData"]["rewardedImpression"], 1);
+       }},
+      {"an interstitial's close button takes taps after two seconds", nullptr,
+       json::array({until, {{"wait", 11}}, {{"call", "AdInterstitial:test"}}, {{"until", "ad_shown"}},
+                    {{"wait", 1}}, {{"tap", "buttonAdClose"}}, {{"wait", 0.5}}}),
+       "",
+       [](const json& d) {
+         EXPECT_TRUE(d["ads"]["card"]["shown"].get<bool>()) << "a tap in the first two seconds does nothing";
+         EXPECT_EQ(Outcomes(d), (std::vector<std::string>{"shown"}));
+       }},
+      {"from level 5 the line stage's end brings an interstitial, closed after two seconds", nullptr,
+       json::array({until, {{"call", "ChooseLevel:5"}}, {{"wait", 0.5}}, until, {{"wait", 10}}, {{"trace", "all"}},
+                    {{"until", "ad_shown"}, {"timeout", 5}}, {{"until", "ad_closable"}, {"timeout", 3}},
+                    {{"tap", "buttonAdClose"}}, {{"wait", 0.5}}}),
+       "--dev",
+       [](const json& d) {
+         ASSERT_FALSE(d["ads"]["requests"].empty());
+         EXPECT_EQ(d["ads"]["requests"][0]["placement"], "draw_line_done");
+         EXPECT_EQ(d["ads"]["requests"][0]["outcome"], "shown");
+         EXPECT_FALSE(d["ads"]["card"]["shown"].get<bool>());
+       }},
+  };
+  RunCases(cases);
 }
 
 }  // namespace

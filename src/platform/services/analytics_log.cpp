@@ -49,7 +49,7 @@ void AnalyticsLog::CheckAndFixDependenciesAsync(std::function<void(DependencySta
 
 void AnalyticsLog::SetUserId(std::string_view id) { userId_ = std::string(id); }
 
-void AnalyticsLog::Write(nlohmann::json line) {
+void AnalyticsLog::Write(nlohmann::ordered_json line) {
   if (!file_) return;
   file_->Append(line);
 }
@@ -57,7 +57,7 @@ void AnalyticsLog::Write(nlohmann::json line) {
 void AnalyticsLog::LogEvent(std::string_view name, std::vector<AnalyticsParameter> parameters) {
   ++eventCount_;
   if (file_) {
-    nlohmann::json params = nlohmann::json::array();
+    nlohmann::ordered_json params = nlohmann::ordered_json::array();
     for (const AnalyticsParameter& p : parameters) {
       if (const auto* s = std::get_if<std::string>(&p.value)) {
         params.push_back({p.name, *s});
@@ -65,7 +65,7 @@ void AnalyticsLog::LogEvent(std::string_view name, std::vector<AnalyticsParamete
         params.push_back({p.name, std::get<double>(p.value)});
       }
     }
-    nlohmann::json line = nlohmann::json::object();
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["time"] = UtcTimestamp();
     line["user"] = userId_;
     line["event"] = std::string(name);
@@ -84,7 +84,7 @@ void AnalyticsLog::SetUserProperty(std::string_view name, std::string_view value
     properties_.emplace_back(std::string(name), std::string(value));
   }
   if (file_) {
-    nlohmann::json line = nlohmann::json::object();
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
     line["time"] = UtcTimestamp();
     line["user"] = userId_;
     line["property"] = std::string(name);

@@ -49,7 +49,7 @@ class AnalyticsLog : public AnalyticsSdk {
   const JsonLinesFile* file() const { return file_ ? &*file_ : nullptr; }
 
  private:
-  void Write(nlohmann::json line);
+  void Write(nlohmann::ordered_json line);
 
   std::optional<JsonLinesFile> file_;
   std::shared_ptr<EventUploader> uploader_;

@@ -7,7 +7,7 @@ namespace db {
 void AttributionLog::TrackAdRevenue(const AdRevenueRecord& r) {
   ++count_;
   if (!file_) return;
-  nlohmann::json line = nlohmann::json::object();
+  nlohmann::ordered_json line = nlohmann::ordered_json::object();
   line["time"] = UtcTimestamp();
   line["source"] = r.source;
   line["revenue"] = r.revenue;

@@ -19,8 +19,8 @@ bool JsonLinesFile::CanWrite() const {
   return true;
 }
 
-void JsonLinesFile::Append(const nlohmann::json& line) {
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void JsonLinesFile::Append(const nlohmann::ordered_json& line) {
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   text += '\n';
   if (buffer_.size() + text.size() > kMaxBuffer && !Flush() && buffer_.size() + text.size() > kMaxBuffer) {
     ++dropped_;

@@ -23,7 +23,7 @@ class JsonLinesFile {
 
   // Whether the file's folder exists and the file can be opened for appending.
   bool CanWrite() const;
-  void Append(const nlohmann::json& line);
+  void Append(const nlohmann::ordered_json& line);
   // Writes the buffered lines; false when the write failed (they stay buffered).
   bool Flush();
 
