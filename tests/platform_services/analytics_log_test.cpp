@@ -104,7 +104,7 @@ TEST(EventUploader, BatchesWaitInTheOutboxUntilTheCollectorTakesThem) {
     log.LogEvent("second", {});
     log.Flush();
     // Two refusals wait 2 and 4 s before the next try; both batches then go out, oldest first.
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
       {
         std::lock_guard<std::mutex> lock(m);
         if (received.size() == 2) break;

@@ -223,13 +223,13 @@ TEST(HouseAdsThroughTheBinary, RewardedCardsRewardOnlyWhenWatchedAndInterstitial
   const std::vector<Case> cases = {
       {"a rewarded skip watched to the end loads the next level", nullptr,
        json::array({until, {{"call", "SkipLevel"}}, {{"until", "ad_rewarded"}, {"timeout", 10}},
-                    {{"tap", "buttonAdClose"}}, {{"wait", 1}}}),
+                    {{"tap", "buttonAdClose"}}, {{"wait", 1}}, until, {{"wait", 0.5}}}),
        "--dev",
        [](const json& d) {
          EXPECT_EQ(d["profile"]["level"], 2);
          EXPECT_EQ(Outcomes(d), (std::vector<std::string>{"rewarded"}));
          EXPECT_FALSE(d["ads"]["card"]["shown"].get<bool>());
-         EXPECT_TRUE(d["ads"]["bannerShown"].get<bool>());
+         EXPECT_TRUE(d["ads"]["bannerShown"].get<bool>()) << "back once the new level's loading screen is gone";
        }},
       {"a rewarded skip closed after a second grants nothing", nullptr,
        json::array({until, {{"call", "SkipLevel"}}, {{"until", "ad_shown"}}, {{"wait", 1}}, {{"tap", "buttonAdClose"}},
