@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/game_files.h"
 #include "platform/core/scene.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -92,6 +93,8 @@ std::unique_ptr<Backend> Backend::CreateWindowed(int width, int height, std::str
   sdl::BackendOptions o;
   o.width = width;
   o.height = height;
+  // The desktop icon, kept with the game files (packaging/CMakeLists.txt).
+  o.iconSvg = (GameFiles::Root() / "com.doodlebloom.game.svg").string();
   auto b = sdl::SdlBackend::Create(o, error);
   if (!b) return nullptr;
   return std::make_unique<SdlAppBackend>(std::move(b));

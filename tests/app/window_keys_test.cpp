@@ -1,5 +1,6 @@
 // The game's keys through a real window: on a virtual display, the window carries the desktop entry's id
-// as its class (so a shell matches it to its menu entry), M switches the music and Ctrl+Q quits, saving.
+// as its class (so a shell matches it to its menu entry) and the game's icon, M switches the music and
+// Ctrl+Q quits, saving.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ std::string Capture(const std::string& cmd) {
 }
 
 TEST(WindowKeys, TheWindowIsTheDesktopEntrysAndMThenCtrlQQuitSavingTheMusicSwitch) {
+  if (Capture("command -v xprop").empty()) GTEST_SKIP() << "xprop is not installed (scripts/install-deps installs x11-utils)";
   if (db::test::VirtualDisplay::Executable().empty()) GTEST_SKIP() << "Xvfb is not installed";
   if (Capture("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
   db::test::VirtualDisplay xvfb;
@@ -66,8 +68,10 @@ TEST(WindowKeys, TheWindowIsTheDesktopEntrysAndMThenCtrlQQuitSavingTheMusicSwitc
     return false;
   };
   bool musicOff = false;
+  std::string icon;
   if (found) {
     window = window.substr(0, window.find('\n'));
+    icon = Capture(display + "xprop -id " + window + " _NET_WM_ICON | head -c 200");
     Capture(display + "xdotool windowfocus --sync " + window);
     Capture(display + "xdotool key --clearmodifiers m");
     musicOff = logged("music off (M)");
@@ -87,6 +91,7 @@ TEST(WindowKeys, TheWindowIsTheDesktopEntrysAndMThenCtrlQQuitSavingTheMusicSwitc
   std::stringstream errText;
   errText << errIn.rdbuf();
   ASSERT_TRUE(found) << "no window with the class com.doodlebloom.game\n" << errText.str();
+  EXPECT_NE(icon.find("Icon (128 x 128)"), std::string::npos) << "the window shows the game's icon: " << icon;
   EXPECT_TRUE(musicOff) << "M did not reach the game\n" << errText.str();
   ASSERT_TRUE(exited) << "Ctrl+Q did not quit the game\n" << errText.str();
   ASSERT_TRUE(WIFEXITED(status));

@@ -86,6 +86,7 @@ TEST_F(Installed, EveryFileLandsWhereADebianSystemLooksForIt) {
       DB_INSTALL_GAMEDATADIR "/content/avatars",
       DB_INSTALL_GAMEDATADIR "/sounds/music_loop.wav",
       DB_INSTALL_GAMEDATADIR "/sounds/button_click.wav",
+      DB_INSTALL_GAMEDATADIR "/com.doodlebloom.game.svg",
       "share/applications/com.doodlebloom.game.desktop",
       "share/metainfo/com.doodlebloom.game.metainfo.xml",
       "share/icons/hicolor/scalable/apps/com.doodlebloom.game.svg",

@@ -118,6 +118,20 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const BackendOptions& options, st
   return b;
 }
 
+void SdlBackend::SetWindowIcon(const std::string& svgPath) {
+  if (svgPath.empty() || !window_) return;
+  constexpr int kIconSize = 128;
+  SDL_RWops* rw = SDL_RWFromFile(svgPath.c_str(), "rb");
+  SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconSize, kIconSize) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!icon) {
+    Log::Warning("no window icon: cannot read " + svgPath);
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
   options_ = options;
   if (options.width <= 0 || options.height <= 0) {
@@ -160,6 +174,7 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    SetWindowIcon(options.iconSvg);
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);

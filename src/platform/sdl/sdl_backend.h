@@ -36,6 +36,7 @@ struct BackendOptions {
   bool vsync = false;
   std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  std::string iconSvg;    // the window's icon; empty = none; one that cannot be read is logged and skipped
 };
 
 enum class AppEvent { Pause, Resume, Quit };
@@ -110,6 +111,7 @@ class SdlBackend {
  private:
   SdlBackend() = default;
   bool Init(const BackendOptions& options, std::string& error);
+  void SetWindowIcon(const std::string& svgPath);
   void UpdateSize();
   void SetPaused(bool paused);
   struct Impl;
