@@ -89,8 +89,16 @@ void PlayLayout::ApplyTablet(Vec2 c) {
   Place(doneButton, kBottom, {0.0f, 175.0f});
   PlayArea(p1, p2, {70.0f, 175.0f + 130.0f + 45.0f}, {-70.0f, -(354.0f + 45.0f)});
 
-  Place(photoFrame, kCentre, {-205.0f, 120.0f}, 1.08f);
-  PlaceCardBody({350.0f, 230.0f}, {350.0f, 100.0f}, {350.0f, -5.0f}, {0.0f, -420.0f}, 1.0f);
+  // The card stacks, top to bottom: the photo (its window below the strip), the score panel, and the
+  // buttons above the bottom reserve. The photo takes what height is left, up to 1.08 of its art.
+  const float half = c.y * 0.5f;
+  const float buttonsTop = -half + bottomReserve + 140.0f + 82.0f + 20.0f;
+  const float windowTop = half - 360.0f;
+  const float s = std::clamp((windowTop - buttonsTop - 340.0f) / 600.0f, 0.6f, 1.08f);
+  const float frameY = (windowTop - 280.0f * s + buttonsTop + 340.0f + 320.0f * s) * 0.5f;
+  const float scoreY = frameY - 320.0f * s - 10.0f - 165.0f;
+  Place(photoFrame, kCentre, {-205.0f, frameY}, s);
+  PlaceCardBody({350.0f, frameY + 110.0f}, {350.0f, frameY - 20.0f}, {350.0f, frameY - 125.0f}, {0.0f, scoreY}, 1.0f);
   Place(banner, kTop, {0.0f, -180.0f});
   Place(nextButton, kBottom, {92.0f, 140.0f});
   Place(replayButton, kBottom, {-262.0f, 140.0f});
@@ -117,10 +125,15 @@ void PlayLayout::ApplyLandscape(Vec2 c) {
 
   const float right = c.x * 0.25f;
   const float half = c.y * 0.5f;
-  Place(photoFrame, kCentre, {-c.x * 0.22f, -60.0f}, std::min(1.1f, (c.y - 330.0f) / 680.0f));
-  PlaceCardBody({right - 60.0f, half - 355.0f}, {right - 60.0f, half - 505.0f}, {right + 120.0f, half - 355.0f},
-                {right, half - 720.0f}, 0.92f);
-  Place(banner, kTop, {right, -130.0f}, 0.8f);
+  // Between the strip and the bottom reserve: the photo on the left, as large as fits; on the right the
+  // score panel just above the buttons, the name and the badges above it.
+  const float low = -half + bottomReserve + 20.0f, high = half - 250.0f;
+  Place(photoFrame, kCentre, {-c.x * 0.22f, (low + high) * 0.5f}, std::min(1.1f, (high - low) / 660.0f));
+  const float scoreY = -half + bottomReserve + 100.0f + 62.0f + 25.0f + 150.0f;
+  const float nameY = scoreY + 150.0f + 40.0f;
+  const float badgeY = nameY + 30.0f + 95.0f;
+  PlaceCardBody({right - 60.0f, badgeY}, {right - 60.0f, nameY}, {right + 120.0f, badgeY}, {right, scoreY}, 0.8f);
+  Place(banner, kTop, {right, -112.0f}, 0.7f);
   Place(nextButton, kBottom, {right + 80.0f, 100.0f}, 0.85f);
   Place(replayButton, kBottom, {right - 230.0f, 100.0f}, 0.85f);
   Place(galleryDoneButton, kBottom, {right, 100.0f}, 0.85f);
