@@ -5,7 +5,10 @@
 // gives the 99th-percentile frame time of each stage (tracing, colouring) as a multiple of a memcpy of one
 // frame measured in the same run; a frame of the play screen where nothing moves is compared with the
 // same frame with drawing off. Also the cost of building the largest picture of the table into a
-// playable level against instantiating its template alone.
+// playable level against instantiating its template alone. And the gallery: rendering every gallery
+// picture's two thumbnails, and one picture's (what one frame pays while they are baked at start-up),
+// against one fully redrawn play frame at 1080 × 1920; and the longest frame while the gallery list
+// first opens against a typical play frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include "app/options.h"
 #include "app/play_scene.h"
 #include "game/level_collection.h"
+#include "game/gallery_thumbnails.h"
 #include "game/level_controller.h"
 #include "game/script.h"
 #include "presentation/loading_controller.h"
@@ -33,6 +37,7 @@
 #include "platform/media/input.h"
 #include "platform/core/prefs.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 
@@ -296,6 +301,104 @@ BENCHMARK(BM_InstantiateLargestPicture)->Name("load_largest_picture/baseline")->
 
 void BM_LoadLargestPicture(benchmark::State& state) { LoadLargest(state, true); }
 BENCHMARK(BM_LoadLargestPicture)->Name("load_largest_picture/load_level")->Unit(benchmark::kMicrosecond);
+
+// ---- the gallery ----
+
+// A play screen at 1080 × 1920 a moment after the level came up, its thumbnails long baked.
+struct GallerySession : Session {
+  sdl::SdlBackend* backend = Prepare(kPhoneWidth, kPhoneHeight);
+  GalleryThumbnails* thumbnails = nullptr;
+
+  GallerySession() {
+    Scene& scene = loop->scene();
+    loop->onInput = [] { Input::ProcessFrame(); };
+    loop->onRender = [this, &scene] {
+      backend->Render(scene);
+      SDL_RenderFlush(backend->sdlRenderer());
+    };
+    while (scene.time().unscaledTime < 2.0) loop->Step();
+    thumbnails = scene.FindFirst<GalleryThumbnails>(true);
+  }
+};
+
+void BM_PlayFrameRedrawn(benchmark::State& state) {
+  GallerySession g;
+  for (auto _ : state) {
+    g.backend->renderer().InvalidateAll();
+    g.loop->Step();
+  }
+}
+BENCHMARK(BM_PlayFrameRedrawn)->Name("gallery_thumbnails/baseline")->Unit(benchmark::kMillisecond);
+
+// Renders `pictures` pictures' thumbnails (all when 0) from scratch, as for a table never seen before.
+void BakeThumbnails(benchmark::State& state, int pictures) {
+  GallerySession g;
+  if (!g.thumbnails || !g.backend) {
+    state.SkipWithError("no thumbnails or backend");
+    return;
+  }
+  const std::shared_ptr<const LevelCollection> table = g.thumbnails->levelCollection;
+  for (auto _ : state) {
+    g.thumbnails->levelCollection = std::make_shared<LevelCollection>(*table);
+    if (pictures == 0) {
+      g.thumbnails->BakeAll();
+    } else {
+      for (int i = 0; i < pictures; ++i) g.thumbnails->BakeNext();
+    }
+    SDL_RenderFlush(g.backend->sdlRenderer());
+  }
+  state.counters["pictures"] = pictures == 0 ? g.thumbnails->pictureCount() : pictures;
+  g.thumbnails->levelCollection = table;
+  g.thumbnails->BakeAll();
+}
+
+void BM_BakeAllThumbnails(benchmark::State& state) { BakeThumbnails(state, 0); }
+BENCHMARK(BM_BakeAllThumbnails)->Name("gallery_thumbnails/all_pictures")->Unit(benchmark::kMillisecond);
+void BM_BakeOnePicture(benchmark::State& state) { BakeThumbnails(state, 1); }
+BENCHMARK(BM_BakeOnePicture)->Name("gallery_thumbnails/one_picture")->Unit(benchmark::kMillisecond);
+
+// The time is one frame: a typical (fully redrawn) frame of the play screen, the baseline, or the longest
+// of the frames from the tap on the gallery button until the list has finished sliding in. One session,
+// as in the game, where the list opens in the scene that baked the thumbnails.
+void GalleryOpening(benchmark::State& state, bool open) {
+  for (auto _ : state) {
+    GallerySession g;
+    Scene& scene = g.loop->scene();
+    double longest = 0.0;
+    if (open) {
+      automation::Runner runner(*g.loop, nlohmann::json::array({{{"tap", "rectTransformGallery"}},
+                                                                {{"until", "gallery_shown"}}}));
+      g.loop->onInput = [&runner] {
+        runner.BeforeFrame();
+        Input::ProcessFrame();
+      };
+      while (!runner.finished() && scene.time().unscaledTime < 10.0) {
+        Clock::time_point t0 = Clock::now();
+        g.loop->Step();
+        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+      }
+      if (runner.failed()) {
+        state.SkipWithError(runner.error().c_str());
+        return;
+      }
+    } else {
+      std::vector<double> frames;
+      for (int i = 0; i < 45; ++i) {
+        g.backend->renderer().InvalidateAll();
+        Clock::time_point t0 = Clock::now();
+        g.loop->Step();
+        frames.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+      }
+      longest = Percentile(frames, 0.5);
+    }
+    state.SetIterationTime(longest);
+  }
+}
+
+void BM_TypicalFrame(benchmark::State& state) { GalleryOpening(state, false); }
+BENCHMARK(BM_TypicalFrame)->Name("gallery_open/baseline")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_LongestOpeningFrame(benchmark::State& state) { GalleryOpening(state, true); }
+BENCHMARK(BM_LongestOpeningFrame)->Name("gallery_open/longest_frame")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 }  // namespace db

@@ -36,6 +36,32 @@ void GalleryPopup::Start() {
   WireItems();
 }
 
+// The warm-up's alpha: above zero, so the panel is drawn (and its images made), and far below what shows.
+constexpr float kWarmAlpha = 1.0f / 1024.0f;
+
+void GalleryPopup::WarmUp(int frames) {
+  if (frames <= 0 || !canvasGroup) return;
+  warmFrames_ = frames;
+  canvasGroup->alpha = kWarmAlpha;
+  canvasGroup->blocksRaycasts = false;
+  gameObject()->SetActive(true);
+  if (panelAlreadyDone) panelAlreadyDone->gameObject()->SetActive(true);
+}
+
+void GalleryPopup::EndWarmUp() {
+  warmFrames_ = 0;
+  if (canvasGroup) {
+    canvasGroup->alpha = 0.0f;
+    canvasGroup->blocksRaycasts = true;
+  }
+  if (panelAlreadyDone) panelAlreadyDone->gameObject()->SetActive(false);
+  gameObject()->SetActive(false);
+}
+
+void GalleryPopup::Update() {
+  if (warmFrames_ > 0 && --warmFrames_ == 0) EndWarmUp();
+}
+
 void GalleryPopup::WireItems() {
   for (const Ref<GalleryItem>& ref : galleryItems) {
     GalleryItem* item = ref.get();
@@ -64,6 +90,7 @@ void GalleryPopup::InitGalleryPopup() {
 }
 
 void GalleryPopup::Show() {
+  if (warmFrames_ > 0) EndWarmUp();
   // After a picture is won the list comes back over the in-play UI: its canvas was put away when the
   // picture was chosen, so the panel's own canvas returns with it.
   SetActive(canvasGameplayGallery, false);

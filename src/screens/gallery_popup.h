@@ -50,6 +50,13 @@ class GalleryPopup : public Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
+
+  // Puts the panel (and its already-done card) on the screen for `frames` frames, invisible and letting
+  // every touch through, so that the renderer prepares its images before the player first opens it:
+  // rasterising the large panel on that first frame would stall it. Show() ends it early.
+  void WarmUp(int frames);
+  bool isWarmingUp() const { return warmFrames_ > 0; }
 
   void Show();
   void Close();
@@ -59,14 +66,19 @@ class GalleryPopup : public Component {
   void ShowAlreadyDone(int levelGallery);
   void CloseDone();
 
-  bool isShown() const { return gameObject()->activeInHierarchy(); }
-  bool isAlreadyDoneShown() const { return panelAlreadyDone && panelAlreadyDone->gameObject()->activeInHierarchy(); }
+  bool isShown() const { return gameObject()->activeInHierarchy() && warmFrames_ == 0; }
+  bool isAlreadyDoneShown() const {
+    return warmFrames_ == 0 && panelAlreadyDone && panelAlreadyDone->gameObject()->activeInHierarchy();
+  }
 
   // The resume step stored for a picture: its entry of `steps`, 0 when the list has none.
   static int StartStepOf(const std::vector<std::int32_t>& steps, int indexGallery);
 
  private:
   void WireItems();
+  void EndWarmUp();
+
+  int warmFrames_ = 0;
 };
 
 }  // namespace db

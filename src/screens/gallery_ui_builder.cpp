@@ -190,6 +190,7 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
   BuildAlreadyDone(scene, shell.root, a, *popup, *layout, ui);
   layout->Apply();
   shell.root->SetActive(false);
+  popup->WarmUp(2);  // drawn once, unseen, while the game starts
 
   // ---- the gallery's in-play UI ----
   CanvasGroup* inPlay = RootCanvas(scene, "CanvasGameplayGallery", kInPlaySortingOrder);
