@@ -17,6 +17,7 @@ namespace db {
 
 class ParticleSystem : public Renderer {
  public:
+  ParticleSystem() : Renderer(RendererKind::Particles) {}
   enum class Shape { Point, Circle, Box };
   enum class Space { Local, World };  // particles follow the emitter, or stay where they were emitted
 

@@ -226,11 +226,15 @@ class MaterialPropertyBlock : public PropertySheet {};
 // ---------------------------------------------------------------------------------------------------
 // Renderer components
 
+// What a renderer is, so the backend can pick how to draw it without asking the type at run time.
+enum class RendererKind { Other, Mesh, Sprite, Line, Particles };
+
 // Base of everything drawn in the world. sortingOrder first, creation order breaks ties.
 class Renderer : public Component {
  public:
-  Renderer();
+  explicit Renderer(RendererKind kind = RendererKind::Other);
 
+  RendererKind rendererKind() const { return rendererKind_; }
   int sortingOrder = 0;
   std::uint64_t creationSequence() const { return creationSequence_; }
 
@@ -256,6 +260,7 @@ class Renderer : public Component {
   MaterialPtr sharedMaterial_;
   MaterialPropertyBlock block_;
   std::uint64_t creationSequence_;
+  RendererKind rendererKind_;
   bool ownsInstance_ = false;
 };
 
@@ -268,11 +273,13 @@ class MeshFilter : public Component {
 // Draws its object's MeshFilter mesh with the object's world transform.
 class MeshRenderer : public Renderer {
  public:
+  MeshRenderer() : Renderer(RendererKind::Mesh) {}
   MeshFilter* meshFilter() const { return GetComponent<MeshFilter>(); }
 };
 
 class SpriteRenderer : public Renderer {
  public:
+  SpriteRenderer() : Renderer(RendererKind::Sprite) {}
   SpritePtr sprite;
   Rgba color{1.0f, 1.0f, 1.0f, 1.0f};  // tint
   bool flipX = false;
@@ -287,6 +294,7 @@ class SpriteRenderer : public Renderer {
 // length (stretch mode); v is 0 on the right-hand side of travel and 1 on the left.
 class LineRenderer : public Renderer {
  public:
+  LineRenderer() : Renderer(RendererKind::Line) {}
   float startWidth = 1.0f;
   float endWidth = 1.0f;
   bool loop = false;

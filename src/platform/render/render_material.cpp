@@ -82,7 +82,7 @@ void Material::SetMainColor(Rgba c) { SetColor(ColorId(), c); }
 std::shared_ptr<Texture> Material::mainTexture() const { return GetTexture(MainTexId()); }
 void Material::SetMainTexture(std::shared_ptr<Texture> t) { SetTexture(MainTexId(), std::move(t)); }
 
-Renderer::Renderer() : creationSequence_(g_nextRendererSequence++) {}
+Renderer::Renderer(RendererKind kind) : creationSequence_(g_nextRendererSequence++), rendererKind_(kind) {}
 
 MaterialPtr Renderer::material() {
   if (!ownsInstance_) {

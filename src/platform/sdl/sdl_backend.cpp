@@ -188,12 +188,18 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
     SDL_StopTextInput();
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) Device::SetGraphicsDeviceName(info.name);
+  bool software = true;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
+    Device::SetGraphicsDeviceName(info.name);
+    software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
 
   impl_->textures = std::make_unique<TextureCache>(renderer_);
   impl_->texts = std::make_unique<TextCache>(renderer_, options.regularFont, options.boldFont);
   if (!impl_->texts->Open(error)) return false;
   impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
+  // A GPU window's back buffer is undefined after presenting, so any change redraws it whole there.
+  impl_->renderer->SetPartialRedraw(software);
 
   if (options.audio) {
     std::string why;
@@ -309,6 +315,11 @@ void SdlBackend::Install(FrameLoop& loop) {
   loop.onRender = [this, &loop]() {
     if (!renderEnabled) return;
     Render(loop.scene());
+    if (!pendingScreenshot_.empty() && !impl_->renderer->lastFrameDrew() && !impl_->renderer->partialRedraw()) {
+      // Nothing changed, but a GPU back buffer no longer holds the last frame: draw it again to save it.
+      impl_->renderer->InvalidateAll();
+      Render(loop.scene());
+    }
     if (!pendingScreenshot_.empty()) {
       std::string path;
       path.swap(pendingScreenshot_);
@@ -470,7 +481,8 @@ void SdlBackend::Render(const Scene& scene) {
 }
 
 void SdlBackend::Present() {
-  if (window_) SDL_RenderPresent(renderer_);
+  // A frame that changed nothing is not presented: the window keeps showing the last one.
+  if (window_ && impl_->renderer->lastFrameDrew()) SDL_RenderPresent(renderer_);
 }
 
 Capture SdlBackend::ReadPixels() {

@@ -67,54 +67,39 @@ Vec2 RadialEdge(float degrees) {
 CanvasPainter::CanvasPainter(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts, SdlRenderer& world)
     : renderer_(renderer), textures_(textures), texts_(texts), world_(world) {}
 
-int CanvasPainter::Paint(const Scene& scene, int /*width*/, int height) {
+int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
   std::vector<UiDrawItem> items = CollectUiDrawList(scene);
   Matrix2D flip;
   flip.d = -1.0f;
   flip.ty = static_cast<float>(height);
-  int drawn = 0;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  // Masked elements are drawn through a clip rectangle (SDL's is in pixels from the top-left).
-  bool clipping = false;
-  bool clipEmpty = false;
-  Vec4 clip;
+  int collected = 0;
   for (const UiDrawItem& item : items) {
     if (item.color.a <= 0.0f) continue;
-    if (item.clipped != clipping || (item.clipped && !(item.clip == clip))) {
-      clipping = item.clipped;
-      clip = item.clip;
-      if (clipping) {
-        int x0 = static_cast<int>(std::floor(clip.x)), x1 = static_cast<int>(std::ceil(clip.z));
-        int y0 = height - static_cast<int>(std::ceil(clip.w)), y1 = height - static_cast<int>(std::floor(clip.y));
-        SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        clipEmpty = r.w == 0 || r.h == 0;
-        if (!clipEmpty) SDL_RenderSetClipRect(renderer_, &r);
-      } else {
-        clipEmpty = false;
-        SDL_RenderSetClipRect(renderer_, nullptr);
-      }
-    }
-    if (clipping && clipEmpty) continue;
     Matrix2D toPixels = flip * item.toScreen;
-    batches_.clear();
+    std::vector<Batch>& batches = world_.NextItemBatches();
+    const void* element = nullptr;
     if (item.kind == UiDrawItem::Kind::Particles) {
       const ParticleSystem& ps = *item.particles;
       Rgba tint = ps.sharedMaterial() ? ps.sharedMaterial()->color() : Rgba{};
       tint.a *= item.color.a;
-      world_.AddParticles(ps, toPixels, tint, batches_);
+      world_.AddParticles(ps, toPixels, tint, batches);
+      element = item.particles;
     } else {
-      batches_.emplace_back();
-      if (item.kind == UiDrawItem::Kind::Image) AddImage(item, toPixels, batches_.back());
-      else AddText(item, toPixels, batches_.back());
+      batches.emplace_back();
+      if (item.kind == UiDrawItem::Kind::Image) {
+        AddImage(item, toPixels, batches.back());
+        element = item.image;
+      } else {
+        AddText(item, toPixels, batches.back());
+        element = item.text;
+      }
+      if (batches.back().empty()) batches.pop_back();
     }
-    for (const Batch& b : batches_) {
-      if (b.empty()) continue;
-      b.Draw(renderer_);
-      ++drawn;
-    }
+    if (batches.empty()) continue;
+    world_.CommitUiItem(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)));
+    ++collected;
   }
-  if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
-  return drawn;
+  return collected;
 }
 
 void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, Batch& out) {

@@ -19,9 +19,9 @@ class CanvasPainter {
  public:
   CanvasPainter(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts, SdlRenderer& world);
 
-  // Draws every UI item of `scene` into the renderer's current target of `width` × `height` pixels.
-  // Returns how many items were drawn.
-  int Paint(const Scene& scene, int width, int height);
+  // Builds what every UI item of `scene` draws on a target of `width` × `height` pixels and hands each
+  // to the world renderer as one item of the frame. Returns how many items draw something.
+  int Collect(const Scene& scene, int width, int height);
 
  private:
   void AddImage(const UiDrawItem& item, const Matrix2D& toPixels, Batch& out);
@@ -31,7 +31,6 @@ class CanvasPainter {
   TextureCache& textures_;
   TextCache& texts_;
   SdlRenderer& world_;
-  std::vector<Batch> batches_;
 };
 
 }  // namespace db::sdl

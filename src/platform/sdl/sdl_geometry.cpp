@@ -36,8 +36,18 @@ bool SameColour(const SDL_Color& a, const SDL_Color& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// Whether triangles (i, j, k) and (k, j, l) of `v` are an axis-aligned rectangle with axis-aligned
-// texture coordinates, which SDL blits instead of filling as triangles.
+}  // namespace
+
+SDL_Color ToSdlColor(Rgba c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+Vec4 TriangleBounds(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+  return {std::min({a.position.x, b.position.x, c.position.x}), std::min({a.position.y, b.position.y, c.position.y}),
+          std::max({a.position.x, b.position.x, c.position.x}), std::max({a.position.y, b.position.y, c.position.y})};
+}
+
 bool IsBlittedQuad(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, std::size_t t) {
   if (t + 5 >= idx.size()) return false;
   if (idx[t + 3] != idx[t + 2] || idx[t + 4] != idx[t + 1]) return false;
@@ -56,11 +66,15 @@ bool IsBlittedQuad(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx
          SameColour(a.color, c.color) && SameColour(a.color, d.color);
 }
 
-}  // namespace
-
-SDL_Color ToSdlColor(Rgba c) {
-  auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+std::uint64_t TextureSerial(SDL_Texture* texture) {
+  if (!texture) return 0;
+  static std::uint64_t next = 0;
+  void* data = SDL_GetTextureUserData(texture);
+  if (!data) {
+    data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(++next));
+    SDL_SetTextureUserData(texture, data);
+  }
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data));
 }
 
 void Batch::AddPolygon(const Vtx* v, int n) {
@@ -239,11 +253,8 @@ bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
     const SDL_Vertex& a = vertices_[static_cast<std::size_t>(indices_[t])];
     const SDL_Vertex& b = vertices_[static_cast<std::size_t>(indices_[t + 1])];
     const SDL_Vertex& c = vertices_[static_cast<std::size_t>(indices_[t + 2])];
-    float minX = std::min({a.position.x, b.position.x, c.position.x});
-    float maxX = std::max({a.position.x, b.position.x, c.position.x});
-    float minY = std::min({a.position.y, b.position.y, c.position.y});
-    float maxY = std::max({a.position.y, b.position.y, c.position.y});
-    if (!(maxX >= x0 && minX <= x1 && maxY >= y0 && minY <= y1)) continue;  // off the target (or NaN)
+    Vec4 tb = TriangleBounds(a, b, c);
+    if (!(tb.z >= x0 && tb.x <= x1 && tb.w >= y0 && tb.y <= y1)) continue;  // off the target (or NaN)
     if (inside(a) && inside(b) && inside(c)) {
       split(split, a, b, c, 0);
       continue;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/render/render.h"
@@ -48,6 +49,14 @@ int ClipPolygon(const Vtx* in, int n, Vtx* out, F&& f) {
 }
 
 SDL_Color ToSdlColor(Rgba c);
+// A number for `texture` that no other texture of the process gets, even one made later at the same
+// address (kept in the texture's user data); 0 for none.
+std::uint64_t TextureSerial(SDL_Texture* texture);
+// Whether triangles t and t + 1 of the index list (i, j, k), (k, j, l) are an axis-aligned rectangle with
+// texture coordinates along the same axes and one colour, which SDL blits instead of filling as triangles.
+bool IsBlittedQuad(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, std::size_t t);
+// A triangle's bounds in pixels (min x, min y, max x, max y).
+Vec4 TriangleBounds(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
 inline Rgba MulColor(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 class Batch {
@@ -62,6 +71,8 @@ class Batch {
   }
   bool empty() const { return indices_.empty(); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+  const std::vector<SDL_Vertex>& vertices() const { return vertices_; }
+  const std::vector<int>& indices() const { return indices_; }
 
   // A convex polygon as a fan (a quad as the index pattern SDL recognises as a rectangle, so axis-aligned
   // quads are blitted). Texture coordinates are flipped to SDL's top-down convention here.

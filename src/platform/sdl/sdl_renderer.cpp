@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/media/effects.h"
@@ -53,6 +54,18 @@ Matrix2D Projection(const Camera* cam, int width, int height) {
   return m;
 }
 
+// The pixels all of `batches` cover (min x, min y, max x, max y); empty bounds when they draw nothing.
+Vec4 BatchesBounds(const std::vector<Batch>& batches) {
+  Vec4 b = EmptyBounds();
+  for (const Batch& batch : batches) {
+    Vec4 bb;
+    if (!batch.Bounds(bb)) continue;
+    GrowBounds(b, {bb.x, bb.y});
+    GrowBounds(b, {bb.z, bb.w});
+  }
+  return b;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts)
@@ -97,6 +110,17 @@ void SdlRenderer::ClearRenderTarget(bool /*clearDepth*/, bool clearColour, Rgba 
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
   if (active_) textures_.SetOpaque(*active_, c.a == 255);
+  if (active_) MarkPainted(target, {0.0f, 0.0f, 1.0f, 1.0f});
+  else invalid_ = true;  // drawn into the world layer outside a frame
+}
+
+void SdlRenderer::MarkPainted(SDL_Texture* target, const SDL_FRect& uv) {
+  auto [it, added] = painted_.try_emplace(target, uv);
+  if (added) return;
+  SDL_FRect& r = it->second;
+  float x0 = std::min(r.x, uv.x), y0 = std::min(r.y, uv.y);
+  float x1 = std::max(r.x + r.w, uv.x + uv.w), y1 = std::max(r.y + r.h, uv.y + uv.h);
+  r = {x0, y0, x1 - x0, y1 - y0};
 }
 
 void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*pass*/, const Matrix2D& transform) {
@@ -125,6 +149,17 @@ void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*
   SDL_SetRenderTarget(renderer_, target);
   FlushBatches(batches);
   SDL_SetRenderTarget(renderer_, previous);
+  if (!active_) {
+    invalid_ = true;  // drawn into the world layer outside a frame
+    return;
+  }
+  Vec4 b = BatchesBounds(batches);
+  if (b.x > b.z || w <= 0 || h <= 0) return;
+  // A texel of margin: the brush's filtered edge reaches the next one.
+  float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  float x0 = std::max(0.0f, (std::floor(b.x) - 1.0f) / fw), y0 = std::max(0.0f, (std::floor(b.y) - 1.0f) / fh);
+  float x1 = std::min(1.0f, (std::ceil(b.z) + 1.0f) / fw), y1 = std::min(1.0f, (std::ceil(b.w) + 1.0f) / fh);
+  if (x1 > x0 && y1 > y0) MarkPainted(target, {x0, y0, x1 - x0, y1 - y0});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -151,35 +186,82 @@ bool SdlRenderer::EnsureScratch() {
 
 void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
+  drew_ = false;
   if (width <= 0 || height <= 0) return;
   Screen::SetResolution(width, height);
-  if (EnsureLayer(width, height)) {
-    SDL_SetRenderTarget(renderer_, layer_);
-    const Camera* cam = Camera::Main(scene);
-    Rgba bg = cam ? cam->backgroundColor : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
-    if (!cam || cam->clearFlags == CameraClearFlags::SolidColor || layerFresh_) {
-      SDL_Color c = ToSdlColor(bg);
-      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-      SDL_RenderClear(renderer_);
-    }
-    layerFresh_ = false;
-    worldToPixels_ = Projection(cam, width, height);
-    masks_.clear();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  bool haveLayer = EnsureLayer(width, height);
+  const Camera* cam = Camera::Main(scene);
+  Rgba bg = cam ? cam->backgroundColor : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
+  bool clear = !cam || cam->clearFlags == CameraClearFlags::SolidColor;
+  worldToPixels_ = Projection(cam, width, height);
+
+  // Build: what every renderer and UI element draws, and where that differs from the last frame.
+  masks_.clear();
+  itemCount_ = 0;
+  damage_.Begin();
+  if (haveLayer) {
     for (Renderer* r : SortedRenderers(scene)) {
       if (IsUnderCanvas(*r->gameObject())) continue;
-      DrawRenderer(*r);
+      BuildRenderer(*r);
+    }
+  }
+  stats_.uiItems = canvas_->Collect(scene, width, height);
+  SDL_Color bgc = ToSdlColor(bg);
+  std::uint64_t key = (static_cast<std::uint64_t>(bgc.r) << 24 | static_cast<std::uint64_t>(bgc.g) << 16 |
+                       static_cast<std::uint64_t>(bgc.b) << 8) ^
+                      (clear ? 1u : 2u) ^ (haveLayer ? 4u : 8u);
+  bool full = invalid_ || layerFresh_ || key != frameKey_;
+  frameKey_ = key;
+  invalid_ = false;
+  const std::vector<PixelBox>& damage = damage_.Finish(width, height, full);
+  painted_.clear();
+  std::vector<PixelBox> whole;
+  const std::vector<PixelBox>* rects = &damage;
+  // A camera that keeps the last frame's colour draws over it: redrawing only a part would blend the
+  // rest differently, so such frames redraw whole when anything changed.
+  if ((!partial_ || !clear) && !damage.empty()) {
+    whole.push_back({0, 0, width, height});
+    rects = &whole;
+  }
+
+  if (!rects->empty()) {
+    drew_ = true;
+    stats_.damageRects = static_cast<int>(rects->size());
+    for (const PixelBox& r : *rects) stats_.damagedPixels += r.Area();
+    if (haveLayer) {
+      SDL_SetRenderTarget(renderer_, layer_);
+      for (const PixelBox& r : *rects) {
+        SDL_Rect clip = r.ToSdl();
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (clear || layerFresh_) {
+          SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+          SDL_SetRenderDrawColor(renderer_, bgc.r, bgc.g, bgc.b, 255);
+          SDL_RenderFillRect(renderer_, &clip);
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        DrawPass(r, false);
+      }
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      layerFresh_ = false;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
-  } else {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    for (const PixelBox& r : *rects) {
+      SDL_Rect clip = r.ToSdl();
+      SDL_RenderSetClipRect(renderer_, &clip);
+      if (haveLayer) {
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, layer_, &clip, &clip);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+      }
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      DrawPass(r, true);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  stats_.uiItems = canvas_->Paint(scene, width, height);
   textures_.EndFrame();
   texts_.EndFrame();
   // Forget line meshes of renderers that were not drawn this frame.
@@ -193,37 +275,73 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   }
 }
 
-void SdlRenderer::FlushBatches(std::vector<Batch>& batches) {
+void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
+  for (std::size_t i = 0; i < itemCount_; ++i) {
+    const Item& item = items_[i];
+    if (item.ui != ui || !item.box.Intersects(clip)) continue;
+    if (item.mask >= 0) DrawMasked(masks_[static_cast<std::size_t>(item.mask)], item.batches, item.clearTint, clip);
+    else FlushBatches(item.batches);
+  }
+}
+
+std::vector<Batch>& SdlRenderer::NextItemBatches() {
+  if (itemCount_ == items_.size()) items_.emplace_back();
+  std::vector<Batch>& b = items_[itemCount_].batches;
+  b.clear();
+  return b;
+}
+
+void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt) {
+  Item& item = items_[itemCount_];
+  item.ui = ui;
+  item.mask = mask;
+  item.clearTint = clearTint;
+  item.box = damage_.AddItem(key, item.batches, salt);
+  if (mask >= 0) {
+    // Drawn only where the mask covers it.
+    const Vec4& mb = masks_[static_cast<std::size_t>(mask)].bounds;
+    item.box = item.box.Intersection(PixelBox::Around(mb.x, mb.y, mb.z, mb.w));
+  }
+  for (const Batch& b : item.batches) {
+    if (!b.texture) continue;
+    auto it = painted_.find(b.texture);
+    if (it != painted_.end()) damage_.AddTextureDamage(b, it->second);
+  }
+  ++itemCount_;
+}
+
+void SdlRenderer::CommitUiItem(std::uint64_t key) {
+  // UI elements are told apart from renderers by the low bit (renderer keys are even).
+  CommitItem((key << 1) | 1u, true, -1, {}, 0);
+}
+
+void SdlRenderer::FlushBatches(const std::vector<Batch>& batches) {
   for (const Batch& b : batches) {
     b.Draw(renderer_);
     stats_.triangles += b.triangleCount();
   }
 }
 
-const SdlRenderer::Mask* SdlRenderer::MaskFor(const Renderer& r) const {
-  for (auto it = masks_.rbegin(); it != masks_.rend(); ++it)
-    if (r.sortingOrder > it->sortingOrder && IsUnder(r.gameObject(), it->owner)) return &*it;
-  return nullptr;
+int SdlRenderer::MaskFor(const Renderer& r) const {
+  for (std::size_t i = masks_.size(); i-- > 0;)
+    if (r.sortingOrder > masks_[i].sortingOrder && IsUnder(r.gameObject(), masks_[i].owner)) return static_cast<int>(i);
+  return -1;
 }
 
 // The renderer is drawn into the scratch target, then the mask's triangles are drawn onto the layer
 // textured with that scratch, pixel for pixel. Only the region the renderer covers is cleared and
 // composited (a clip rectangle, which the rasteriser applies per pixel), so the cost follows the
 // scribbles, not the area.
-void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba clearTint) {
-  Vec4 b = EmptyBounds();
-  for (const Batch& batch : batches) {
-    Vec4 bb;
-    if (!batch.Bounds(bb)) continue;
-    GrowBounds(b, {bb.x, bb.y});
-    GrowBounds(b, {bb.z, bb.w});
-  }
+void SdlRenderer::DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint,
+                             const PixelBox& clip) {
+  Vec4 b = BatchesBounds(batches);
   int x0 = std::max({0, static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(mask.bounds.x)) - 1});
   int y0 = std::max({0, static_cast<int>(std::floor(b.y)) - 1, static_cast<int>(std::floor(mask.bounds.y)) - 1});
   int x1 = std::min({width_, static_cast<int>(std::ceil(b.z)) + 1, static_cast<int>(std::ceil(mask.bounds.z)) + 1});
   int y1 = std::min({height_, static_cast<int>(std::ceil(b.w)) + 1, static_cast<int>(std::ceil(mask.bounds.w)) + 1});
-  if (x1 <= x0 || y1 <= y0) return;  // nothing of it falls inside the mask on screen
-  SDL_Rect region{x0, y0, x1 - x0, y1 - y0};
+  PixelBox box = PixelBox{x0, y0, x1, y1}.Intersection(clip);
+  if (box.empty()) return;  // nothing of it falls inside the mask (and the redrawn part) on screen
+  SDL_Rect region = box.ToSdl();
   if (!EnsureScratch()) {
     FlushBatches(batches);
     return;
@@ -236,7 +354,10 @@ void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba
   SDL_Color c = ToSdlColor(clearTint);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 0);
   SDL_RenderFillRect(renderer_, &region);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, &region);
   FlushBatches(batches);
+  SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderTarget(renderer_, layerTarget);
   Batch composite;
   composite.texture = scratch_;
@@ -252,77 +373,92 @@ void SdlRenderer::DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba
   }
   SDL_RenderSetClipRect(renderer_, &region);
   composite.Draw(renderer_);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  // Back to the pass's own clip on the layer.
+  SDL_Rect passClip = clip.ToSdl();
+  SDL_RenderSetClipRect(renderer_, &passClip);
 }
 
-void SdlRenderer::DrawRenderer(const Renderer& r) {
-  batches_.clear();
+void SdlRenderer::BuildRenderer(const Renderer& r) {
+  std::vector<Batch>& batches = NextItemBatches();
   const Material* mat = r.sharedMaterial().get();
   const PropertySheet* block = r.propertyBlock().empty() ? nullptr : &r.propertyBlock();
   Rgba tint = mat ? mat->GetColor(idColor_) : Rgba{};
   const Transform& tr = r.gameObject()->transform();
+  std::uint64_t key = r.creationSequence() << 1;
 
-  if (auto* sr = dynamic_cast<const SpriteRenderer*>(&r)) {
-    AddSprite(*sr, worldToPixels_ * Matrix2D::LocalToWorld(tr), batches_);
-    tint = MulColor(tint, sr->color);
-  } else if (auto* lr = dynamic_cast<const LineRenderer*>(&r)) {
-    LineMesh& slot = lineMeshes_[lr];
-    bool same = slot.creation == lr->creationSequence() && slot.version == lr->version() &&
-                slot.startWidth == lr->startWidth && slot.endWidth == lr->endWidth && slot.loop == lr->loop &&
-                slot.startColor == lr->startColor && slot.endColor == lr->endColor && slot.creation != 0;
-    if (!same) {
-      lr->BakeMesh(slot.mesh);
-      slot.creation = lr->creationSequence();
-      slot.version = lr->version();
-      slot.startWidth = lr->startWidth;
-      slot.endWidth = lr->endWidth;
-      slot.loop = lr->loop;
-      slot.startColor = lr->startColor;
-      slot.endColor = lr->endColor;
+  switch (r.rendererKind()) {
+    case RendererKind::Sprite: {
+      const auto& sr = static_cast<const SpriteRenderer&>(r);
+      AddSprite(sr, worldToPixels_ * Matrix2D::LocalToWorld(tr), batches);
+      tint = MulColor(tint, sr.color);
+      break;
     }
-    slot.used = true;
-    Matrix2D toPixels = lr->useWorldSpace ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
-    AddMesh(slot.mesh, toPixels, mat, block, mat ? mat->kind() : ShaderKind::UnlitTexture, batches_);
-  } else if (auto* mr = dynamic_cast<const MeshRenderer*>(&r)) {
-    MeshFilter* mf = mr->meshFilter();
-    if (!mf || !mf->mesh || !mf->mesh->IndicesInRange()) return;
-    Matrix2D toPixels = worldToPixels_ * Matrix2D::LocalToWorld(tr);
-    ShaderKind kind = mat ? mat->kind() : ShaderKind::UnlitTexture;
-    AddMesh(*mf->mesh, toPixels, mat, block, kind, batches_);
-    if (kind == ShaderKind::Mask) {
-      // Drawn as it is; from then on it limits the renderers above it in its own tree to its triangles.
-      Mask m;
-      m.owner = r.gameObject();
-      m.sortingOrder = r.sortingOrder;
-      m.bounds = EmptyBounds();
-      const auto& vs = mf->mesh->vertices();
-      for (std::uint32_t i : mf->mesh->triangles()) {
-        Vtx v;
-        Vec2 p = toPixels.Apply(vs[i].xy());
-        v.x = p.x;
-        v.y = p.y;
-        m.triangles.push_back(v);
-        GrowBounds(m.bounds, p);
+    case RendererKind::Line: {
+      const auto& lr = static_cast<const LineRenderer&>(r);
+      LineMesh& slot = lineMeshes_[&lr];
+      bool same = slot.creation == lr.creationSequence() && slot.version == lr.version() &&
+                  slot.startWidth == lr.startWidth && slot.endWidth == lr.endWidth && slot.loop == lr.loop &&
+                  slot.startColor == lr.startColor && slot.endColor == lr.endColor && slot.creation != 0;
+      if (!same) {
+        lr.BakeMesh(slot.mesh);
+        slot.creation = lr.creationSequence();
+        slot.version = lr.version();
+        slot.startWidth = lr.startWidth;
+        slot.endWidth = lr.endWidth;
+        slot.loop = lr.loop;
+        slot.startColor = lr.startColor;
+        slot.endColor = lr.endColor;
       }
-      FlushBatches(batches_);
-      batches_.clear();
-      masks_.push_back(std::move(m));
-      ++stats_.renderers;
-      return;
+      slot.used = true;
+      Matrix2D toPixels = lr.useWorldSpace ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
+      AddMesh(slot.mesh, toPixels, mat, block, mat ? mat->kind() : ShaderKind::UnlitTexture, batches);
+      break;
     }
-  } else if (auto* ps = dynamic_cast<const ParticleSystem*>(&r)) {
-    AddParticles(*ps, worldToPixels_, tint, batches_);
-  } else {
-    return;
+    case RendererKind::Mesh: {
+      const auto& mr = static_cast<const MeshRenderer&>(r);
+      MeshFilter* mf = mr.meshFilter();
+      if (!mf || !mf->mesh || !mf->mesh->IndicesInRange()) return;
+      Matrix2D toPixels = worldToPixels_ * Matrix2D::LocalToWorld(tr);
+      ShaderKind kind = mat ? mat->kind() : ShaderKind::UnlitTexture;
+      AddMesh(*mf->mesh, toPixels, mat, block, kind, batches);
+      if (kind == ShaderKind::Mask) {
+        // Drawn as it is; from then on it limits the renderers above it in its own tree to its triangles.
+        Mask m;
+        m.owner = r.gameObject();
+        m.sortingOrder = r.sortingOrder;
+        m.bounds = EmptyBounds();
+        std::uint64_t h = 1469598103934665603ull;
+        const auto& vs = mf->mesh->vertices();
+        for (std::uint32_t i : mf->mesh->triangles()) {
+          Vtx v;
+          Vec2 p = toPixels.Apply(vs[i].xy());
+          v.x = p.x;
+          v.y = p.y;
+          m.triangles.push_back(v);
+          GrowBounds(m.bounds, p);
+          std::uint32_t words[2];
+          std::memcpy(words, &p, sizeof words);
+          h = ((h ^ words[0]) * 1099511628211ull ^ words[1]) * 1099511628211ull;
+        }
+        m.hash = h;
+        CommitItem(key, false, -1, tint, 0);
+        masks_.push_back(std::move(m));
+        ++stats_.renderers;
+        return;
+      }
+      break;
+    }
+    case RendererKind::Particles:
+      AddParticles(static_cast<const ParticleSystem&>(r), worldToPixels_, tint, batches);
+      break;
+    case RendererKind::Other:
+      return;
   }
   ++stats_.renderers;
-  if (batches_.empty()) return;
-  if (const Mask* m = MaskFor(r)) {
-    DrawMasked(*m, batches_, tint);
-    ++stats_.masked;
-  } else {
-    FlushBatches(batches_);
-  }
+  if (batches.empty()) return;
+  int mask = MaskFor(r);
+  if (mask >= 0) ++stats_.masked;
+  CommitItem(key, false, mask, tint, mask >= 0 ? masks_[static_cast<std::size_t>(mask)].hash : 0);
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit) {

@@ -2,6 +2,12 @@
 // into a world layer that is kept between frames (so a depth-only clear shows the previous frame's
 // colour), then the layer onto the output and the UI canvas on top. It is also the game's RenderDevice
 // for painting straight into render textures.
+//
+// Each frame first builds what every renderer and UI element would draw, then asks the damage tracker
+// which rectangles of the target that changes. With partial redraws (targets that keep their pixels:
+// the offscreen surface, a software window) only those rectangles are drawn again, each clipped, from
+// the kept world layer; otherwise (a GPU window) any change redraws the whole frame. A frame where
+// nothing changed draws nothing, and lastFrameDrew() says so, so the caller need not present it.
 #pragma once
 
 #include <memory>
@@ -9,6 +15,7 @@
 #include <vector>
 
 #include "platform/render/render.h"
+#include "platform/sdl/sdl_damage_tracker.h"
 #include "platform/sdl/sdl_geometry.h"
 
 struct SDL_Renderer;
@@ -39,19 +46,31 @@ class SdlRenderer final : public RenderDevice {
 
   // One frame of `scene` into SDL's default target, which is `width` × `height` pixels.
   void RenderFrame(const Scene& scene, int width, int height);
-  // The next frame draws every pixel again (every frame does today).
-  void InvalidateAll() {}
+  // The next frame draws every pixel again.
+  void InvalidateAll() { invalid_ = true; }
+  // Whether the target keeps its pixels between frames, so only damaged rectangles need drawing (on by
+  // default; a GPU window, whose back buffer is undefined after presenting, turns it off).
+  void SetPartialRedraw(bool on) { partial_ = on; }
+  bool partialRedraw() const { return partial_; }
+  // Whether the last RenderFrame changed any pixel of the target.
+  bool lastFrameDrew() const { return drew_; }
+  const std::vector<PixelBox>& lastDamage() const { return damage_.damage(); }
 
   struct Stats {
     int renderers = 0;
     int triangles = 0;
     int masked = 0;
     int uiItems = 0;
+    int damageRects = 0;
+    long long damagedPixels = 0;
   };
   const Stats& lastStats() const { return stats_; }
 
   // Draws a world particle system or, with `toPixels` from canvas units, a UI one (shared with the canvas).
   void AddParticles(const ParticleSystem& ps, const Matrix2D& rootToPixels, Rgba tint, std::vector<Batch>& out);
+  // The canvas hands each UI element's batches in here, in drawing order, while the frame is built.
+  std::vector<Batch>& NextItemBatches();
+  void CommitUiItem(std::uint64_t key);
 
  private:
   struct Mask {
@@ -59,14 +78,29 @@ class SdlRenderer final : public RenderDevice {
     int sortingOrder = 0;
     std::vector<Vtx> triangles;  // three per triangle, target pixels
     Vec4 bounds;                 // of the triangles, pixels
+    std::uint64_t hash = 0;      // of the triangles
+  };
+
+  // What one renderer or UI element draws this frame.
+  struct Item {
+    bool ui = false;
+    std::vector<Batch> batches;
+    int mask = -1;  // index into masks_ when drawn through a mask
+    Rgba clearTint;
+    PixelBox box;
   };
 
   bool EnsureLayer(int width, int height);
   bool EnsureScratch();
-  void DrawRenderer(const Renderer& r);
-  const Mask* MaskFor(const Renderer& r) const;
-  void FlushBatches(std::vector<Batch>& batches);
-  void DrawMasked(const Mask& mask, std::vector<Batch>& batches, Rgba clearTint);
+  void BuildRenderer(const Renderer& r);
+  // Adds the item being built (the last one handed out) to the frame.
+  void CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt);
+  int MaskFor(const Renderer& r) const;
+  void FlushBatches(const std::vector<Batch>& batches);
+  void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
+  void DrawPass(const PixelBox& clip, bool ui);
+  // Render textures painted since the last frame: the painted part, in SDL texture coordinates.
+  void MarkPainted(SDL_Texture* target, const SDL_FRect& uv);
   // The batch to add to for `texture`: the last one when it draws the same texture the same way.
   Batch& BatchFor(std::vector<Batch>& out, SDL_Texture* texture, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
 
@@ -86,9 +120,16 @@ class SdlRenderer final : public RenderDevice {
   int width_ = 0;
   int height_ = 0;
   bool layerFresh_ = true;
+  bool partial_ = true;
+  bool invalid_ = true;
+  bool drew_ = false;
+  std::uint64_t frameKey_ = 0;
   Matrix2D worldToPixels_;
   std::vector<Mask> masks_;
-  std::vector<Batch> batches_;
+  std::vector<Item> items_;
+  std::size_t itemCount_ = 0;
+  DamageTracker damage_;
+  std::unordered_map<SDL_Texture*, SDL_FRect> painted_;
   // Ribbons of the line renderers, rebuilt when the points, widths, colours or loop flag change.
   struct LineMesh {
     bool used = false;

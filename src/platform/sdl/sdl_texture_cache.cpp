@@ -181,9 +181,20 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   float sy = pixelHeight / static_cast<float>(e->nativeHeight);
   float s = std::max({sx, sy, 1.0f / 64.0f});
   bool animating = e->everRasterised && frame_ - e->lastNewRaster < 10;
+  auto side = [](int native, float scale) {
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(native) * scale - 1e-3f)), 1, kMaxRasterSide);
+  };
+  // The exact size, when it is already there, wins even while animating (the same frame drawn again
+  // picks the same raster).
+  for (auto& r : e->rasters) {
+    if (r.width == side(e->nativeWidth, s) && r.height == side(e->nativeHeight, s)) {
+      r.lastUsed = frame_;
+      return r.texture;
+    }
+  }
   if (animating) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
-  int w = std::clamp(static_cast<int>(std::ceil(e->nativeWidth * s - 1e-3f)), 1, kMaxRasterSide);
-  int h = std::clamp(static_cast<int>(std::ceil(e->nativeHeight * s - 1e-3f)), 1, kMaxRasterSide);
+  int w = side(e->nativeWidth, s);
+  int h = side(e->nativeHeight, s);
   Entry::Raster* best = nullptr;
   for (auto& r : e->rasters) {
     if (r.width == w && r.height == h) {

@@ -1,0 +1,88 @@
+// Which screen rectangles changed since the last frame. Each thing drawn (a world renderer, a UI
+// element) is handed in as an item with a stable key and the triangles it draws; every triangle is
+// reduced to a hash of all that decides its pixels (positions, colours, texture coordinates, the
+// texture and blending) and its box. Comparing an item with the same key a frame earlier, only the
+// triangles between the common start and the common end of the two lists count as changed, so a line
+// growing at its tip or a sprite moving damages only what moved. New, gone and reordered items damage
+// all they cover, and painted render textures add their painted part wherever a triangle shows it.
+//
+// The damage is a short list of rectangles, merged where they overlap, and grown to hold whole any blit
+// that stretches its texture (SDL samples a stretched blit from where the clip starts, so a part of one
+// would not match the whole); an empty list means the frame would draw exactly the pixels already on
+// the target.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/sdl_geometry.h"
+
+namespace db::sdl {
+
+// Integer pixel rectangle, [x0, x1) × [y0, y1).
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool Intersects(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  PixelBox Union(const PixelBox& o) const;
+  PixelBox Intersection(const PixelBox& o) const;
+  long long Area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
+  SDL_Rect ToSdl() const { return {x0, y0, x1 - x0, y1 - y0}; }
+  // The pixels a float box touches, with a pixel's margin for sampling and rounding.
+  static PixelBox Around(float minX, float minY, float maxX, float maxY);
+};
+
+class DamageTracker {
+ public:
+  static constexpr int kMaxRects = 8;
+
+  // Starts this frame's list.
+  void Begin();
+  // One item: the triangles of `batches`, in drawing order; `salt` folds in anything else that
+  // decides the item's pixels (a mask it is drawn through). Returns the item's box (empty when it draws
+  // nothing).
+  PixelBox AddItem(std::uint64_t key, const std::vector<Batch>& batches, std::uint64_t salt = 0);
+  // The part of each triangle of `batch` that shows the texture region `uv` (SDL's 0..1, y down) is
+  // damaged: a render texture painted since the last frame.
+  void AddTextureDamage(const Batch& batch, const SDL_FRect& uv);
+  // Damages a box outright.
+  void AddDamage(const PixelBox& box);
+
+  // Compares this frame's list with the last one's and keeps it for the next comparison. `full` damages
+  // the whole `width` × `height` target (first frame, new size, a change the items do not show).
+  const std::vector<PixelBox>& Finish(int width, int height, bool full);
+  const std::vector<PixelBox>& damage() const { return rects_; }
+  // Forgets the last frame, so the next one is damaged whole.
+  void Reset();
+
+ private:
+  struct Piece {
+    std::uint64_t hash = 0;
+    PixelBox box;
+  };
+  struct Item {
+    std::uint64_t key = 0;
+    std::size_t first = 0, count = 0;  // into the frame's pieces
+    PixelBox box;
+  };
+  struct Frame {
+    std::vector<Item> items;
+    std::vector<Piece> pieces;
+  };
+  void Diff(const Frame& old, const Frame& now);
+  void Merge(int width, int height);
+
+  Frame frames_[2];
+  int current_ = 0;
+  bool havePrevious_ = false;
+  int width_ = 0, height_ = 0;
+  std::vector<PixelBox> boxes_;
+  std::vector<PixelBox> rects_;
+  std::vector<PixelBox> stretched_;  // this frame's blits that stretch their texture
+  std::unordered_map<std::uint64_t, std::size_t> oldIndex_;
+};
+
+}  // namespace db::sdl

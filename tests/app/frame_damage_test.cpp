@@ -1,0 +1,121 @@
+// A level played the way --autoplay plays it, each frame drawn the way the game draws it (only what the
+// damage tracker says changed, over the pixels the target kept) and then the same state again with
+// every pixel redrawn. The two must match in every frame, from the first one to the win card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/automation.h"
+#include "app/game_automation.h"
+#include "app/options.h"
+#include "app/play_scene.h"
+#include "platform/core/device.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/prefs.h"
+#include "platform/media/assets.h"
+#include "platform/media/input.h"
+#include "platform/render/render.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "profile/singleton_component.h"
+#include "profile/user_data.h"
+
+namespace db {
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+// Per channel, as the render tests allow for the same picture drawn two ways.
+constexpr int kTolerance = 2;
+
+// Pixels further apart than the tolerance.
+int Differing(const sdl::Capture& a, const sdl::Capture& b, int& worst) {
+  int n = 0;
+  worst = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    int m = 0;
+    for (std::size_t k = 0; k < 3; ++k) m = std::max(m, std::abs(a.rgba[i + k] - b.rgba[i + k]));
+    if (m > kTolerance) ++n;
+    worst = std::max(worst, m);
+  }
+  return n;
+}
+
+TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
+  sdl::BackendOptions o;
+  o.headless = true;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.audio = false;
+  std::string error;
+  auto backend = sdl::SdlBackend::Create(o, error);
+  ASSERT_TRUE(backend) << error;
+  ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
+  ResourceFolders::SetFolder("Avatar", std::filesystem::path(DefaultContentDir()) / "avatars");
+  Prefs::SetShared(std::make_shared<Prefs>());
+  UserData::ResetForTests();
+  Input::Reset();
+  Random::Seed(3);
+  int frames = 0, partial = 0, skipped = 0, mismatched = 0, keptColour = 0;
+  long long damaged = 0;
+  {
+    FrameLoop loop(1.0f / 60.0f);
+    Scene& scene = loop.scene();
+    SingletonComponentBase::SetLoadedScene(&scene);
+    PlaySceneOptions options;
+    scene.SetBuilder([options](Scene& s) { BuildPlayScene(s, options); });
+    RegisterGameAutomation(scene, options);
+    scene.Load();
+    automation::Runner runner(loop, nlohmann::json::array({{{"play_level", "right"}}, {{"wait", 1.5}}}));
+    loop.onInput = [&runner] {
+      runner.BeforeFrame();
+      Input::ProcessFrame();
+    };
+    sdl::SdlRenderer& renderer = backend->renderer();
+    loop.onRender = [&] {
+      // A camera that keeps the last frame's colour (the win card) draws such frames whole, as before,
+      // and drawing one again over itself is not the same picture: only frames cleared to a colour are
+      // compared.
+      const Camera* cam = Camera::Main(scene);
+      if (cam && cam->clearFlags != CameraClearFlags::SolidColor) {
+        backend->Render(scene);
+        ++keptColour;
+        return;
+      }
+      // The frame as the game draws it: only what changed, over what the target kept.
+      backend->Render(scene);
+      sdl::Capture tracked = backend->ReadPixels();
+      if (!renderer.lastFrameDrew()) ++skipped;
+      else if (renderer.lastStats().damagedPixels < static_cast<long long>(kWidth) * kHeight) ++partial;
+      damaged += renderer.lastStats().damagedPixels;
+      // The same state drawn again from nothing.
+      renderer.InvalidateAll();
+      backend->Render(scene);
+      int worst = 0;
+      int n = Differing(tracked, backend->ReadPixels(), worst);
+      if (n > 0 && ++mismatched <= 5)
+        ADD_FAILURE() << "frame " << frames << ": " << n << " pixels differ, by up to " << worst;
+      ++frames;
+    };
+    while (!runner.finished() && scene.time().unscaledTime < 120.0) loop.Step();
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    SingletonComponentBase::SetLoadedScene(nullptr);
+  }
+  Assets::Clear();
+  EXPECT_EQ(mismatched, 0) << "of " << frames << " frames";
+  // The comparison means something only if most frames really were partial or skipped.
+  EXPECT_GT(frames, 300);
+  EXPECT_GT(keptColour, 0) << "the level ends on the win card";
+  EXPECT_GT(partial + skipped, frames * 3 / 4) << partial << " partial and " << skipped << " skipped of " << frames;
+  EXPECT_LT(damaged, static_cast<long long>(frames) * kWidth * kHeight / 2);
+}
+
+}  // namespace
+}  // namespace db
