@@ -7,6 +7,7 @@
 #include "platform/core/game_files.h"
 #include "platform/core/scene.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace db {
 
@@ -57,6 +58,12 @@ class SdlAppBackend final : public Backend {
   void Sleep(double seconds) override {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000.0));
   }
+
+  void WaitForEvent(double seconds) override {
+    if (seconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
+  }
+
+  bool LastFrameDrew() const override { return b_->renderer().lastFrameDrew(); }
 
  private:
   std::unique_ptr<sdl::SdlBackend> b_;

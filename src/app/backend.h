@@ -37,6 +37,10 @@ class Backend {
   // Milliseconds since the backend started (the window loop's clock).
   virtual double NowSeconds() const = 0;
   virtual void Sleep(double seconds) = 0;
+  // Sleeps until an input or window event arrives, at most `seconds` (the event stays queued).
+  virtual void WaitForEvent(double seconds) { Sleep(seconds); }
+  // Whether the last Render changed anything on screen (false: nothing moved, nothing was presented).
+  virtual bool LastFrameDrew() const { return true; }
 };
 
 }  // namespace db

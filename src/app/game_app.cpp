@@ -28,6 +28,7 @@
 #include "platform/services/event_uploader.h"
 #include "platform/services/http_remote_config.h"
 #include "platform/services/services.h"
+#include "platform/core/tween.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 
@@ -42,6 +43,9 @@ constexpr std::size_t kMaxServiceFileBytes = 1u << 20;
 // for the start-up animations.
 constexpr double kIdleHeadlessSeconds = 2.0;
 constexpr double kLoadingTimeout = 30.0;
+// The longest a window sleeps when nothing on screen changes: input wakes it at once, and timed game
+// logic (a wait of a few seconds) runs at most this late. Well under the frame loop's delta clamp.
+constexpr double kIdleWaitSeconds = 0.1;
 
 nlohmann::json AutoplaySteps(int levels, Options::Choose choose) {
   const char* how = choose == Options::Choose::Wrong ? "wrong" : choose == Options::Choose::First ? "first" : "right";
@@ -333,7 +337,12 @@ int GameApp::RunWindowed() {
     if (paused_) fps = 10;  // minimised or in the background: keep ticking, gently
     double spent = backend_->NowSeconds() - frameStart;
     double budget = 1.0 / static_cast<double>(fps);
-    if (spent < budget) backend_->Sleep(budget - spent);
+    if (!backend_->LastFrameDrew() && scene.tweens().Count() == 0) {
+      // Nothing moved and nothing is animating: sleep until input, or a while for timed game logic.
+      backend_->WaitForEvent(kIdleWaitSeconds - spent);
+    } else if (spent < budget) {
+      backend_->Sleep(budget - spent);
+    }
   }
   return kExitOk;
 }
