@@ -75,6 +75,13 @@ int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
   int collected = 0;
   for (const UiDrawItem& item : items) {
     if (item.color.a <= 0.0f) continue;
+    // Masked elements are drawn through a clip rectangle (SDL's is in pixels from the top-left).
+    PixelBox clip;
+    if (item.clipped) {
+      clip = {static_cast<int>(std::floor(item.clip.x)), height - static_cast<int>(std::ceil(item.clip.w)),
+              static_cast<int>(std::ceil(item.clip.z)), height - static_cast<int>(std::floor(item.clip.y))};
+      if (clip.empty()) continue;
+    }
     Matrix2D toPixels = flip * item.toScreen;
     std::vector<Batch>& batches = world_.NextItemBatches();
     const void* element = nullptr;
@@ -96,7 +103,7 @@ int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
       if (batches.back().empty()) batches.pop_back();
     }
     if (batches.empty()) continue;
-    world_.CommitUiItem(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)));
+    world_.CommitUiItem(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)), item.clipped, clip);
     ++collected;
   }
   return collected;

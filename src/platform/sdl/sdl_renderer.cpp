@@ -279,8 +279,17 @@ void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
   for (std::size_t i = 0; i < itemCount_; ++i) {
     const Item& item = items_[i];
     if (item.ui != ui || !item.box.Intersects(clip)) continue;
-    if (item.mask >= 0) DrawMasked(masks_[static_cast<std::size_t>(item.mask)], item.batches, item.clearTint, clip);
-    else FlushBatches(item.batches);
+    if (item.mask >= 0) {
+      DrawMasked(masks_[static_cast<std::size_t>(item.mask)], item.batches, item.clearTint, clip);
+    } else if (item.clipped) {
+      SDL_Rect both = item.clip.Intersection(clip).ToSdl();
+      SDL_RenderSetClipRect(renderer_, &both);
+      FlushBatches(item.batches);
+      SDL_Rect pass = clip.ToSdl();
+      SDL_RenderSetClipRect(renderer_, &pass);
+    } else {
+      FlushBatches(item.batches);
+    }
   }
 }
 
@@ -291,12 +300,21 @@ std::vector<Batch>& SdlRenderer::NextItemBatches() {
   return b;
 }
 
-void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt) {
+void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt, bool clipped,
+                             const PixelBox& clip) {
   Item& item = items_[itemCount_];
   item.ui = ui;
   item.mask = mask;
   item.clearTint = clearTint;
+  item.clipped = clipped;
+  item.clip = clip;
+  // A clip that moves changes what shows even when the triangles stay.
+  if (clipped) salt ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x0)) * 0x9E3779B97F4A7C15ull) ^
+                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y0)) << 7) ^
+                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x1)) << 23) ^
+                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y1)) << 41) ^ 1u;
   item.box = damage_.AddItem(key, item.batches, salt);
+  if (clipped) item.box = item.box.Intersection(clip);
   if (mask >= 0) {
     // Drawn only where the mask covers it.
     const Vec4& mb = masks_[static_cast<std::size_t>(mask)].bounds;
@@ -310,9 +328,9 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
   ++itemCount_;
 }
 
-void SdlRenderer::CommitUiItem(std::uint64_t key) {
+void SdlRenderer::CommitUiItem(std::uint64_t key, bool clipped, const PixelBox& clip) {
   // UI elements are told apart from renderers by the low bit (renderer keys are even).
-  CommitItem((key << 1) | 1u, true, -1, {}, 0);
+  CommitItem((key << 1) | 1u, true, -1, {}, 0, clipped, clip);
 }
 
 void SdlRenderer::FlushBatches(const std::vector<Batch>& batches) {

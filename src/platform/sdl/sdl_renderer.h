@@ -70,7 +70,8 @@ class SdlRenderer final : public RenderDevice {
   void AddParticles(const ParticleSystem& ps, const Matrix2D& rootToPixels, Rgba tint, std::vector<Batch>& out);
   // The canvas hands each UI element's batches in here, in drawing order, while the frame is built.
   std::vector<Batch>& NextItemBatches();
-  void CommitUiItem(std::uint64_t key);
+  // `clipped`: drawn only inside `clip` (a mask above the element).
+  void CommitUiItem(std::uint64_t key, bool clipped = false, const PixelBox& clip = {});
 
  private:
   struct Mask {
@@ -88,13 +89,16 @@ class SdlRenderer final : public RenderDevice {
     int mask = -1;  // index into masks_ when drawn through a mask
     Rgba clearTint;
     PixelBox box;
+    bool clipped = false;  // drawn only inside `clip`
+    PixelBox clip;
   };
 
   bool EnsureLayer(int width, int height);
   bool EnsureScratch();
   void BuildRenderer(const Renderer& r);
   // Adds the item being built (the last one handed out) to the frame.
-  void CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt);
+  void CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt, bool clipped = false,
+                  const PixelBox& clip = {});
   int MaskFor(const Renderer& r) const;
   void FlushBatches(const std::vector<Batch>& batches);
   void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
