@@ -1,5 +1,6 @@
 #include "screens/popup_shell.h"
 
+#include "screens/popup_fit.h"
 #include "screens/ui_factory.h"
 
 namespace db {
@@ -29,6 +30,12 @@ PopupShell PopupShell::Build(Scene& scene, GameObject* canvasRoot, const char* n
   AddImage(close, closeArt, {1, 1, 1, 1}, true);
   s.close = close->AddComponent<Button>();
   return s;
+}
+
+void PopupShell::KeepInView(float bottomReserve) const {
+  auto* fit = panel->AddComponent<PopupFit>();
+  fit->panelSize = panelRect->sizeDelta;
+  fit->bottomReserve = bottomReserve;
 }
 
 }  // namespace db

@@ -18,6 +18,10 @@ struct PopupShell {
   RectTransform* panelRect = nullptr;
   Button* close = nullptr;      // named "Panel/Close"; the builder binds it to the panel's Close
 
+  // Keeps the panel centred above the bottom strip of `bottomReserve` canvas units (the banner's), scaled
+  // down when the screen is too small for it.
+  void KeepInView(float bottomReserve) const;
+
   // The shell under `canvasRoot`. `panelArt` is stretched to the panel (drawn at about its shape).
   static PopupShell Build(Scene& scene, GameObject* canvasRoot, const char* name, Vec2 panelSize, const char* title,
                           const SpritePtr& panelArt, const SpritePtr& closeArt);

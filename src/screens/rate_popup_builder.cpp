@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/media/assets.h"
+#include "screens/house_ad_network.h"
 #include "screens/popup_shell.h"
 #include "screens/ui_factory.h"
 
@@ -28,6 +29,7 @@ RatePopupAssets RatePopupAssets::FromLoaded() {
 RatePopup* BuildRatePopup(Scene& scene, GameObject* canvasRoot, const RatePopupAssets& a, std::string storeUrl) {
   Scene::BuildScope scope(scene);
   PopupShell shell = PopupShell::Build(scene, canvasRoot, "RatePopup", {880.0f, 720.0f}, "RATE US", a.panel, a.close);
+  shell.KeepInView(HouseAdNetwork::kBannerHeight);
   auto* rate = shell.root->AddComponent<RatePopup>();
   rate->canvasGroup = shell.group;
   rate->rectTransform = shell.panelRect;

@@ -1,6 +1,7 @@
 #include "screens/settings_popup_builder.h"
 
 #include "platform/media/assets.h"
+#include "screens/house_ad_network.h"
 #include "screens/popup_shell.h"
 #include "screens/ui_factory.h"
 
@@ -49,6 +50,7 @@ SettingsUIController* BuildSettingsPopup(Scene& scene, GameObject* canvasRoot, c
   Scene::BuildScope scope(scene);
   PopupShell shell =
       PopupShell::Build(scene, canvasRoot, "SettingsPopup", {820.0f, 840.0f}, "SETTINGS", a.panel, a.close);
+  shell.KeepInView(HouseAdNetwork::kBannerHeight);
   GameObject* root = shell.root;
   GameObject* panel = shell.panel;
   auto* settings = root->AddComponent<SettingsUIController>();

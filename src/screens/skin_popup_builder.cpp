@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/media/assets.h"
+#include "screens/house_ad_network.h"
 #include "screens/popup_shell.h"
 #include "screens/ui_factory.h"
 
@@ -87,6 +88,7 @@ SkinPopup* BuildSkinPopup(Scene& scene, GameObject* canvasRoot, const SkinPopupA
   const float listHeight = static_cast<float>(rows) * kPitchY;
   PopupShell shell =
       PopupShell::Build(scene, canvasRoot, "SkinPopup", {960.0f, listHeight + 220.0f}, "PENCILS", a.panel, a.close);
+  shell.KeepInView(HouseAdNetwork::kBannerHeight);
   GameObject* root = shell.root;
   auto* popup = root->AddComponent<SkinPopup>();
   popup->canvasGroup = shell.group;
