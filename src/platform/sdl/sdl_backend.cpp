@@ -467,10 +467,13 @@ bool SdlBackend::PumpEvents() {
 void SdlBackend::ToggleFullscreen() {
   if (!window_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     Log::Warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
     return;
   }
+  // Back in a window, at the size it had: without a window manager nothing else restores it.
+  if (full && windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
   // The new size is the game's at once, so the layout and the camera follow in this very frame.
   UpdateSize();
 }

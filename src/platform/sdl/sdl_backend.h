@@ -126,6 +126,7 @@ class SdlBackend {
   bool paused_ = false;
   bool mouseDown_ = false;
   bool textInputOn_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before fullscreen
   std::string pendingScreenshot_;
   std::string screenshotError_;
 };
