@@ -30,14 +30,14 @@ constexpr KeyName kKeys[] = {
 }  // namespace
 
 std::string KeyCommands::Help() {
+  auto line = [](std::string_view key, std::string_view what) {
+    std::string k(key);
+    k.resize(14, ' ');
+    return "  " + k + "  " + std::string(what) + "\n";
+  };
   std::string text = "Keys in the window:\n";
-  for (const KeyName& k : kKeys) {
-    std::string key(k.key);
-    key.resize(8, ' ');
-    text += "  " + key + "  " + std::string(k.what) + "\n";
-  }
-  // Handled by the window itself.
-  text += "  F11, Alt+Enter  Fullscreen and back\n";
+  for (const KeyName& k : kKeys) text += line(k.key, k.what);
+  text += line("F11, Alt+Enter", "Fullscreen and back");  // the window handles it itself
   return text;
 }
 

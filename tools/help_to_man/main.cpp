@@ -100,15 +100,16 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// An entry head: the names in bold ("-h,--help", "check-content"), what follows them in italics
-// ("TEXT", "INT:INT in [1 - 100000]"), and a "Needs: X" note moved into the description.
+// An entry head: the names in bold ("-h,--help", "check-content", "Ctrl+Q"), an option's value after
+// them in italics ("TEXT", "INT:INT in [1 - 100000]"), and a "Needs: X" note moved into the description.
 void WriteEntry(std::ostream& out, Entry e) {
   std::size_t needs = e.head.find(" Needs: ");
   if (needs != std::string::npos) {
     e.text += " (needs " + Trim(e.head.substr(needs + 8)) + ")";
     e.head = e.head.substr(0, needs);
   }
-  std::size_t space = e.head.find(' ');
+  // Only an option has a value after its names; a key such as "F11, Alt+Enter" is bold as a whole.
+  std::size_t space = e.head[0] == '-' ? e.head.find(' ') : std::string::npos;
   out << ".TP\n";
   if (space == std::string::npos) out << ".B " << Roff(e.head) << "\n";
   else out << ".BI \"" << Roff(e.head.substr(0, space)) << " \" \"" << Roff(Trim(e.head.substr(space))) << "\"\n";
