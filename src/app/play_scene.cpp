@@ -304,6 +304,10 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   // The regular levels' own controls, which the gallery puts away while a picture is played: the top bar.
   GalleryUI galleryUi =
       BuildGalleryUI(scene, GalleryUiAssets::FromLoaded(), galleryCount, hud.hud->playTopCanvasGroup.get());
+  if (hud.layout && galleryUi.layout) {  // the list ends above the banner's strip, as the play screen does
+    galleryUi.layout->bottomReserve = hud.layout->bottomReserve;
+    galleryUi.layout->Apply();
+  }
   GalleryPopup* gallery = galleryUi.popup;
   hud.hud->galleryPopup = gallery;
   // The thumbnails outlive scene reloads; the new entries are bound to them again.

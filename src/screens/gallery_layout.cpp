@@ -29,12 +29,12 @@ Vec2 GalleryLayout::CanvasSize() {
   return {static_cast<float>(Screen::width()) / scale, static_cast<float>(Screen::height()) / scale};
 }
 
-Vec4 GalleryLayout::PanelFor(Vec2 canvas) {
+Vec4 GalleryLayout::PanelFor(Vec2 canvas, float reserve) {
   // Portrait screens keep the top bar's badges and a strip at the bottom in sight; landscape windows,
   // short as they are, give the panel nearly all their height. Wide screens do not stretch it past a
   // comfortable reading width.
   const bool portrait = canvas.y > canvas.x;
-  const float top = portrait ? 150.0f : 60.0f, bottom = portrait ? 110.0f : 50.0f;
+  const float top = portrait ? 150.0f : 60.0f, bottom = (portrait ? 110.0f : 50.0f) + reserve;
   const float width = std::min(canvas.x - 60.0f, 1180.0f);
   return {width, canvas.y - top - bottom, 0.0f, (bottom - top) * 0.5f};
 }
@@ -43,7 +43,7 @@ void GalleryLayout::Apply() {
   width_ = Screen::width();
   height_ = Screen::height();
   const Vec2 canvas = CanvasSize();
-  const Vec4 p = PanelFor(canvas);
+  const Vec4 p = PanelFor(canvas, bottomReserve);
   if (RectTransform* r = panel.get()) {
     r->sizeDelta = {p.x, p.y};
     if (GalleryPopup* g = popup.get()) {
@@ -65,13 +65,16 @@ void GalleryLayout::Apply() {
     if (auto* scroll = l->GetComponent<ScrollRect>()) scroll->SetOffset(scroll->offset());  // within the new ends
 
   // The zoomed card stays clear of the screen's edges and of the button under it.
-  const float finalSide = std::min(canvas.x * 0.8f, canvas.y * 0.62f - 200.0f);
+  // The card is 1.12 sides tall; below it the button, around both some air.
+  const float height = canvas.y - bottomReserve;
+  const float finalSide = std::min({canvas.x * 0.8f, (height - 400.0f) / 1.12f, height * 0.52f});
+  const float doneY = 90.0f + bottomReserve * 0.5f;
   const float side = std::round(finalSide / kDoneZoom);
   if (RectTransform* d = doneCard.get()) {
-    d->sizeDelta = {side, side * 1.12f};
-    d->SetAnchoredPosition({0.0f, 90.0f});
+    d->sizeDelta = {std::max(side, 430.0f), side * 1.12f};  // wide enough for its title on short screens
+    d->SetAnchoredPosition({0.0f, doneY});
   }
-  if (RectTransform* b = doneButton.get()) b->SetAnchoredPosition({0.0f, 90.0f - finalSide * 0.56f - 120.0f});
+  if (RectTransform* b = doneButton.get()) b->SetAnchoredPosition({0.0f, doneY - finalSide * 0.56f - 120.0f});
 }
 
 void GalleryLayout::LateUpdate() {

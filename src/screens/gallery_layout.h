@@ -34,11 +34,14 @@ class GalleryLayout : public Component {
   Ref<RectTransform> panel, list, content;
   std::vector<Ref<RectTransform>> cards;
   Ref<RectTransform> doneCard, doneButton;
+  // Canvas units along the bottom edge kept free (the ad banner's strip): the panel ends above them.
+  float bottomReserve = 0.0f;
 
   // The canvas's size in canvas units for the current screen.
   static Vec2 CanvasSize();
-  // The panel's size and its centre's offset from the canvas's centre.
-  static Vec4 PanelFor(Vec2 canvas);
+  // The panel's size and its centre's offset from the canvas's centre, with `reserve` units kept free
+  // along the bottom edge.
+  static Vec4 PanelFor(Vec2 canvas, float reserve = 0.0f);
 
   GalleryGrid grid() const { return grid_; }
 

@@ -100,7 +100,7 @@ void BuildAlreadyDone(Scene& scene, GameObject* popupObj, const GalleryUiAssets&
   popup.alreadyDoneObj = card;
   layout.doneCard = card->GetComponent<RectTransform>();
   Stretched(card, a.card, {1, 1, 1, 1});
-  AddText(Part(scene, "Title", card, {0.0f, 0.84f, 1.0f, 0.98f}), "ALREADY DONE!", 40.0f, true, kInk);
+  AddText(Part(scene, "Title", card, {0.0f, 0.84f, 1.0f, 0.98f}), "ALREADY DONE!", 34.0f, true, kInk)->wrap = false;
   popup.imageAlreadyDone = AddImage(Part(scene, "Picture", card, {0.08f, 0.04f, 0.92f, 0.84f}), nullptr, {1, 1, 1, 1});
 
   GameObject* button = Element(scene, "ButtonDoneGallery", panelObj, kCentre, {0.0f, 0.0f}, {380.0f, 140.0f});
