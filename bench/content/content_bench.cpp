@@ -3,6 +3,7 @@
 // ratios of each step to the plain read are printed at the end ("picture/..." over "picture/baseline").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -123,6 +124,95 @@ void ParseAndCheck(benchmark::State& state) {
   for (auto _ : state) faults = ContentCheck::CheckPictureFile(file, "bench.json").size();
   state.counters["faults"] = static_cast<double>(faults);
 }
+
+// ---- the self-crossing test on a 40 000-corner polygon ----
+
+// A comb of 10 000 teeth 100 units long: every tooth's edges overlap every other's in x, which is
+// what made the former test compare nearly every pair. Clockwise, not crossing itself.
+std::vector<Vec2> Comb() {
+  const int teeth = 10000;
+  const float s = 0.5f;
+  std::vector<Vec2> pts = {{0.0f, 0.0f}};
+  for (int t = 0; t < teeth; ++t) {
+    float y = static_cast<float>(t) * s;
+    pts.push_back({100.0f, y});
+    pts.push_back({100.0f, y + s / 2});
+    pts.push_back({1.0f, y + s / 2});
+    pts.push_back({1.0f, y + s});
+  }
+  pts.push_back({0.0f, static_cast<float>(teeth) * s});
+  std::reverse(pts.begin(), pts.end());  // clockwise in y-up
+  return pts;
+}
+
+// The former test, kept here to measure against: edges sorted by their left end, each compared with
+// every later edge whose x-range overlaps its own.
+struct P2 {
+  double x, y;
+};
+double Cross2(P2 o, P2 a, P2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+bool FormerSegmentsMeet(P2 a, P2 b, P2 c, P2 d) {
+  double d1 = Cross2(c, d, a), d2 = Cross2(c, d, b), d3 = Cross2(a, b, c), d4 = Cross2(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+bool FormerSweep(const std::vector<P2>& poly) {
+  const std::size_t n = poly.size();
+  struct Edge {
+    std::size_t i;
+    double minX, maxX;
+  };
+  std::vector<Edge> edges(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const P2& a = poly[i];
+    const P2& b = poly[(i + 1) % n];
+    edges[i] = {i, std::min(a.x, b.x), std::max(a.x, b.x)};
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+  for (std::size_t e = 0; e < n; ++e)
+    for (std::size_t f = e + 1; f < n && edges[f].minX <= edges[e].maxX + 1e-5; ++f) {
+      std::size_t i = edges[e].i, j = edges[f].i;
+      if ((i + 1) % n == j || (j + 1) % n == i) continue;
+      if (FormerSegmentsMeet(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return true;
+    }
+  return false;
+}
+
+void FormerCrossingTest(benchmark::State& state) {
+  std::vector<P2> poly;
+  for (Vec2 v : Comb()) poly.push_back({v.x, v.y});
+  bool crossed = false;
+  for (auto _ : state) benchmark::DoNotOptimize(crossed = FormerSweep(poly));
+  state.counters["crossed"] = crossed;
+}
+
+// Today's whole check of a picture whose one area is the comb (sampling, orientation, crossings,
+// coverage).
+void CheckOfTheComb(benchmark::State& state) {
+  Picture picture;
+  PictureSpline area;
+  area.closed = true;
+  for (Vec2 v : Comb()) {
+    SplinePoint p;
+    p.type = SplinePointType::Broken;
+    p.position = Vec3(v);
+    area.points.push_back(p);
+  }
+  ColorAreaPointsData cap;
+  cap.points = {{50.0f, 0.1f}};
+  cap.startPoint = cap.points[0];
+  area.colorAreaPoints = cap;
+  picture.colorSplines.push_back(area);
+  std::size_t faults = 0;
+  for (auto _ : state) {
+    std::vector<ContentFault> f;
+    ContentCheck::CheckPicture(picture, "comb", f);
+    faults = f.size();
+  }
+  state.counters["faults"] = static_cast<double>(faults);
+}
+
+BENCHMARK(FormerCrossingTest)->Name("comb_40000/baseline")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CheckOfTheComb)->Name("comb_40000/check")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(Baseline)->Name("picture/baseline");
 BENCHMARK(Parse)->Name("picture/parse");
