@@ -189,7 +189,11 @@ TEST(CheckContentCommand, ShippedContentPassesWithASummary) {
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
   EXPECT_NE(text.find("no faults"), std::string::npos);
-  EXPECT_NE(text.find("3 pictures"), std::string::npos);
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(SourceDir() / "content/levels"))
+    files += e.path().extension() == ".json";
+  EXPECT_GE(files, 42u);  // the catalogue: 30 levels and 12 gallery pictures at least
+  EXPECT_NE(text.find(std::to_string(files) + " pictures"), std::string::npos) << text;
 }
 
 TEST(CheckContentCommand, FaultsGoOneALineAndExitWithOne) {
