@@ -14,16 +14,6 @@ namespace {
 
 constexpr Rgba kPaperWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-// Makes `texture` the active target for `fn` and puts the previous target back afterwards.
-template <class Fn>
-void WithTarget(RenderTexture* texture, Fn&& fn) {
-  RenderDevice& device = RenderDevice::Current();
-  RenderTexture* previous = device.activeRenderTarget();
-  device.SetRenderTarget(texture);
-  fn(device);
-  device.SetRenderTarget(previous);
-}
-
 }  // namespace
 
 ColorArea::ColorArea()
@@ -173,7 +163,7 @@ void ColorArea::ResetState() {
 
 void ColorArea::ClearPaint(Rgba colour) {
   if (!renderTexture) return;
-  WithTarget(renderTexture.get(), [&](RenderDevice& device) { device.ClearRenderTarget(false, true, colour); });
+  RenderCommandQueue::Main().Clear(renderTexture, colour);
 }
 
 void ColorArea::SetLayerOrder(int order) {
@@ -277,9 +267,8 @@ void ColorArea::LateUpdate() {
   BuildSnapDrawMesh();
   if (drawMaterial && renderTexture && snapDrawMesh) {
     drawMaterial->SetVector(shaderId_CenterSize, {center.x, center.y, size.x, size.y});
-    WithTarget(renderTexture.get(), [&](RenderDevice& device) {
-      device.DrawMeshNow(*snapDrawMesh, *drawMaterial, 0, Matrix2D::Identity());
-    });
+    // Baked by the renderer at the start of its frame, from a copy of the strokes as they are now.
+    RenderCommandQueue::Main().DrawMesh(renderTexture, *snapDrawMesh, *drawMaterial);
   }
   snapDrawSegments.clear();
 }

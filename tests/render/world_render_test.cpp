@@ -58,6 +58,32 @@ TEST(RenderTexture, MeshShowsWhatWasPaintedIntoItTheRightWayUp) {
   }
 }
 
+// Paint asked for through the command queue waits for the renderer's next frame, runs in the order
+// asked, with the mesh as it was when asked for, and the frame shows it.
+TEST(RenderTexture, QueuedPaintRunsInOrderAtTheStartOfTheNextFrame) {
+  Stage stage;
+  ASSERT_TRUE(RenderCommandQueue::Main().deferred()) << "the backend defers logic's paint";
+  auto rt = RenderTexture::GetTemporary(64, 64);
+  auto show = std::make_shared<Material>(ShaderKind::UnlitTexture, "show");
+  show->SetMainTexture(rt);
+  stage.AddMesh("picture", Quad(-80, -80, 80, 80), show);
+  stage.Render();
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+  queue.Clear(rt, {0, 1, 0, 1});
+  queue.Clear(rt, {1, 0, 0, 1});  // the later clear wins
+  Mesh corner = *Quad(0, 0, 32, 32);
+  auto paint = Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1});
+  queue.DrawMesh(rt, corner, *paint);
+  corner.Clear();                  // changed after asking: the queued copy still draws
+  paint->SetMainColor({0, 1, 0, 1});
+  EXPECT_EQ(queue.size(), 3u);
+  sdl::Capture img = stage.Render();
+  EXPECT_EQ(queue.size(), 0u);
+  EXPECT_TRUE(Near(World(img, -40, -40), kBlue, 2));
+  EXPECT_TRUE(Near(World(img, 40, 40), kRed, 2));
+  RenderTexture::ReleaseTemporary(rt);
+}
+
 TEST(RenderTexture, PropertyBlockTextureWinsOverTheSharedMaterial) {
   Stage stage;
   auto red = RenderTexture::GetTemporary(64, 64);

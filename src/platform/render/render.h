@@ -434,6 +434,45 @@ class RenderDevice {
   static void SetCurrent(RenderDevice* device);
 };
 
+// A copy of `material` as it is now (its kind, name, properties and pass count).
+std::shared_ptr<const Material> MaterialSnapshot(const Material& material);
+
+// Paint that game logic asks for while it updates (clearing a paint texture, baking strokes into it),
+// run by the renderer at the start of its next frame, so logic never draws in the middle of an update.
+// Commands keep copies of the mesh and material as they were when asked for, and run in order. Until a
+// renderer takes the queue over (SetDeferred), as in logic tests, each command runs at once on the
+// current device; a deferred queue that grows past kMaxQueued (frames not drawn) runs itself then.
+class RenderCommandQueue {
+ public:
+  static constexpr std::size_t kMaxQueued = 512;
+
+  // The queue logic paints through.
+  static RenderCommandQueue& Main();
+
+  void Clear(const std::shared_ptr<RenderTexture>& target, Rgba colour);
+  void DrawMesh(const std::shared_ptr<RenderTexture>& target, const Mesh& mesh, const Material& material,
+                const Matrix2D& transform = Matrix2D::Identity());
+  // Runs every queued command on `device`, in order; the device's active target is put back after each.
+  void Run(RenderDevice& device);
+  void SetDeferred(bool deferred);
+  bool deferred() const { return deferred_; }
+  std::size_t size() const { return commands_.size(); }
+
+ private:
+  struct Command {
+    std::shared_ptr<RenderTexture> target;
+    bool clear = false;
+    Rgba colour;
+    std::shared_ptr<const Mesh> mesh;
+    std::shared_ptr<const Material> material;
+    Matrix2D transform;
+  };
+  void Push(Command c);
+  static void Execute(const Command& c, RenderDevice& device);
+  std::vector<Command> commands_;
+  bool deferred_ = false;
+};
+
 // Keeps the active target and a log of every call, and the colour each target was last cleared to.
 // Drawn meshes and materials are copied as they were at the call. With a positive `maxCalls` only the
 // latest calls are kept (the built-in stand-in keeps 1024).

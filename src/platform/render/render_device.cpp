@@ -14,14 +14,14 @@ RecordingRenderDevice& Fallback() {
   return device;
 }
 
-std::shared_ptr<const Material> Snapshot(const Material& m) {
+}  // namespace
+
+std::shared_ptr<const Material> MaterialSnapshot(const Material& m) {
   auto copy = std::make_shared<Material>(m.kind(), m.name);
   static_cast<PropertySheet&>(*copy) = static_cast<const PropertySheet&>(m);
   copy->passCount = m.passCount;
   return copy;
 }
-
-}  // namespace
 
 RenderDevice& RenderDevice::Current() { return g_installed ? *g_installed : Fallback(); }
 
@@ -61,7 +61,7 @@ void RecordingRenderDevice::DrawMeshNow(const Mesh& mesh, const Material& materi
   c.kind = CallKind::DrawMesh;
   c.target = target_;
   c.mesh = std::make_shared<const Mesh>(mesh);
-  c.material = Snapshot(material);
+  c.material = MaterialSnapshot(material);
   c.pass = pass;
   c.transform = transform;
   ++drawsSinceClear_[target_];

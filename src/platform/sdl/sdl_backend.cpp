@@ -221,6 +221,8 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
 
   UpdateSize();
   RenderDevice::SetCurrent(impl_->renderer.get());
+  // Logic's paint waits for the renderer's next frame from now on.
+  RenderCommandQueue::Main().SetDeferred(true);
   if (impl_->audioOpen) AudioBackend::SetCurrent(&impl_->audio);
   Assets::SetImageDecoder(&impl_->decoder);
   return true;
@@ -228,6 +230,8 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
 
 SdlBackend::~SdlBackend() {
   if (impl_) {
+    // Queued paint runs now, on this renderer, before its textures go.
+    if (impl_->renderer && &RenderDevice::Current() == impl_->renderer.get()) RenderCommandQueue::Main().SetDeferred(false);
     if (&RenderDevice::Current() == impl_->renderer.get()) RenderDevice::SetCurrent(nullptr);
     if (&AudioBackend::Current() == &impl_->audio) AudioBackend::SetCurrent(nullptr);
     if (impl_->haptics && VibrationDevice::Current() == impl_->haptics.get()) VibrationDevice::SetCurrent(nullptr);
@@ -285,7 +289,8 @@ bool SdlBackend::SetOffscreenSize(int width, int height, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  // The renderer's textures belong to it, so they go with it.
+  // The renderer's textures belong to it, so they go with it (after the paint queued for them).
+  RenderCommandQueue::Main().Run(*impl_->renderer);
   if (&RenderDevice::Current() == impl_->renderer.get()) RenderDevice::SetCurrent(nullptr);
   impl_->renderer.reset();
   impl_->texts.reset();
@@ -313,7 +318,10 @@ void SdlBackend::Install(FrameLoop& loop) {
     Input::ProcessFrame();
   };
   loop.onRender = [this, &loop]() {
-    if (!renderEnabled) return;
+    if (!renderEnabled) {
+      RenderCommandQueue::Main().Run(*impl_->renderer);  // paint still lands, frame by frame
+      return;
+    }
     Render(loop.scene());
     if (!pendingScreenshot_.empty() && !impl_->renderer->lastFrameDrew() && !impl_->renderer->partialRedraw()) {
       // Nothing changed, but a GPU back buffer no longer holds the last frame: draw it again to save it.

@@ -190,6 +190,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   if (width <= 0 || height <= 0) return;
   Screen::SetResolution(width, height);
   bool haveLayer = EnsureLayer(width, height);
+  // Paint that logic asked for since the last frame, before anything shows it.
+  RenderCommandQueue::Main().Run(*this);
   const Camera* cam = Camera::Main(scene);
   Rgba bg = cam ? cam->backgroundColor : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
   bool clear = !cam || cam->clearFlags == CameraClearFlags::SolidColor;
