@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/draw_segment.h"
 #include "platform/media/assets.h"
 #include "platform/media/effects.h"
 #include "platform/render/render.h"
@@ -16,26 +17,19 @@
 
 namespace db::test {
 
-// Capsule marks as the colour painting builds them: per segment a strip of three quads, the caps mapped
-// to u 0..0.499 and 0.501..1 of a round brush, the body to the narrow band between.
+// Capsule marks as the colour painting builds them, written by the game's own DrawSegment: per segment a
+// strip of three quads, `t` the growth.
 inline void BuildSegments(Mesh& mesh, const std::vector<std::pair<Vec2, Vec2>>& segs, float t) {
-  std::vector<Vec3> v;
-  std::vector<Vec2> uv;
-  std::vector<std::uint32_t> idx;
-  float w = t * 1.8f + 4.5f;
-  for (const auto& [p1, p2] : segs) {
+  std::vector<Vec3> v(segs.size() * DrawSegment::kVertexCount);
+  std::vector<Vec2> uv(v.size());
+  std::vector<std::uint32_t> idx(segs.size() * DrawSegment::kIndexCount);
+  for (std::size_t k = 0; k < segs.size(); ++k) {
+    const auto& [p1, p2] = segs[k];
     Vec2 dir = UnitDirection(p1, p2);
-    Vec2 n{-dir.y, dir.x};
-    Vec2 D = dir * w, N = n * w;
-    auto base = static_cast<std::uint32_t>(v.size());
-    Vec2 pts[8] = {p1 - D - N, p1 - D + N, p1 - N, p1 + N, p2 - N, p2 + N, p2 + D - N, p2 + D + N};
-    Vec2 uvs[8] = {{0, 0}, {0, 1}, {0.499f, 0}, {0.499f, 1}, {0.501f, 0}, {0.501f, 1}, {1, 0}, {1, 1}};
-    for (int i = 0; i < 8; ++i) {
-      v.emplace_back(pts[i], 0.0f);
-      uv.push_back(uvs[i]);
-    }
-    const std::uint32_t tri[18] = {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5, 4, 5, 6, 6, 5, 7};
-    for (std::uint32_t k : tri) idx.push_back(base + k);
+    DrawSegment seg{p1, p2, dir, {-dir.y, dir.x}, t};
+    std::size_t first = k * DrawSegment::kVertexCount;
+    seg.WriteMesh(v.data() + first, uv.data() + first, idx.data() + k * DrawSegment::kIndexCount,
+                  static_cast<std::uint32_t>(first));
   }
   mesh.Clear();
   mesh.SetVertices(v);
