@@ -211,7 +211,7 @@ void CheckOfTheComb(benchmark::State& state) {
   state.counters["faults"] = static_cast<double>(faults);
 }
 
-BENCHMARK(FormerCrossingTest)->Name("comb_40000/baseline")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FormerCrossingTest)->Name("comb_40000/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckOfTheComb)->Name("comb_40000/check")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(Baseline)->Name("picture/baseline");
