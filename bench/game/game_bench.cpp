@@ -304,7 +304,7 @@ BENCHMARK(BM_LoadLargestPicture)->Name("load_largest_picture/load_level")->Unit(
 
 // ---- the gallery ----
 
-// A play screen at 1080 × 1920 a moment after the level came up, its thumbnails long baked.
+// A play screen at 1080 × 1920 a moment after the loading screen, its thumbnails long baked.
 struct GallerySession : Session {
   sdl::SdlBackend* backend = Prepare(kPhoneWidth, kPhoneHeight);
   GalleryThumbnails* thumbnails = nullptr;
@@ -316,7 +316,11 @@ struct GallerySession : Session {
       backend->Render(scene);
       SDL_RenderFlush(backend->sdlRenderer());
     };
-    while (scene.time().unscaledTime < 2.0) loop->Step();
+    // Past the loading screen, and a moment more.
+    const automation::Condition* loaded = automation::Registry::FindCondition("loading_done");
+    while (scene.time().unscaledTime < 30.0 && !(loaded && (*loaded)())) loop->Step();
+    const double settled = scene.time().unscaledTime + 1.0;
+    while (scene.time().unscaledTime < settled) loop->Step();
     thumbnails = scene.FindFirst<GalleryThumbnails>(true);
   }
 };

@@ -357,6 +357,9 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   script->popSFX = AddSource(scene, "Pop", game, "pop", AudioGroup::Effect, false);
   script->playUIController = hud.hud;
   script->loadingController = loading;
+  // The gallery's unseen first drawing counts only once the loading screen is gone and the UI is drawn.
+  Ref<LoadingController> loadingRef = loading;
+  gallery->warmUpCounts = [loadingRef] { return !loadingRef || !loadingRef->gameObject()->activeInHierarchy(); };
   for (int i = 0; i < static_cast<int>(SkinNames().size()); ++i) {
     if (const Prefab* p = scene.FindPrefab(PencilPrefabName(i))) script->pencilTemplates.push_back(*p);
   }

@@ -59,7 +59,7 @@ void GalleryPopup::EndWarmUp() {
 }
 
 void GalleryPopup::Update() {
-  if (warmFrames_ > 0 && --warmFrames_ == 0) EndWarmUp();
+  if (warmFrames_ > 0 && (!warmUpCounts || warmUpCounts()) && --warmFrames_ == 0) EndWarmUp();
 }
 
 void GalleryPopup::WireItems() {

@@ -56,6 +56,9 @@ class GalleryPopup : public Component {
   // every touch through, so that the renderer prepares its images before the player first opens it:
   // rasterising the large panel on that first frame would stall it. Show() ends it early.
   void WarmUp(int frames);
+  // While set and false, the warm-up's frames do not count (the list is not drawn under the loading
+  // screen); set by the scene.
+  std::function<bool()> warmUpCounts;
   bool isWarmingUp() const { return warmFrames_ > 0; }
 
   void Show();
