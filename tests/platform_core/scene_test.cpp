@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/frame_loop.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/routines.h"
 #include "platform/core/scene.h"
 
@@ -251,6 +255,33 @@ TEST(FrameLoop, RunUntilStopsWhenThePredicateHoldsOrTimesOut) {
   EXPECT_FALSE(loop.RunUntil([] { return false; }, 1.0f));
   EXPECT_EQ(loop.scene().time().frameCount, 70);
   EXPECT_NEAR(loop.scene().time().unscaledTime, 70.0 / 60.0, 1e-4);
+}
+
+// A fixed-step frame waits for awaited work on another thread, so its completion runs in the very next
+// frame however slow the worker is; work nobody awaits does not hold frames back.
+TEST(FrameLoop, AStepWaitsForAwaitedWorkSoItsCompletionLandsInTheNextFrame) {
+  FrameLoop loop;
+  std::atomic<int> ranAtFrame{-1};
+  MainThread::BeginAwaited();
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    MainThread::Post([&] { ranAtFrame = loop.scene().time().frameCount; });
+    MainThread::EndAwaited();
+  });
+  loop.Step();
+  worker.join();
+  EXPECT_EQ(ranAtFrame.load(), 1) << "the completion runs in the first frame after the request";
+  EXPECT_TRUE(MainThread::WaitForAwaited(0.0));
+
+  std::atomic<bool> release{false};
+  std::thread idle([&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  loop.RunFrames(5);  // nothing awaited: the frames do not wait for the idle thread
+  EXPECT_EQ(loop.scene().time().frameCount, 6);
+  release = true;
+  idle.join();
+  MainThread::Clear();
 }
 
 }  // namespace

@@ -184,7 +184,9 @@ TEST(AdManagerThroughTheBinary, EdgeCasesOfPacingRetriesCountersRevenueAndRemove
          for (const auto& e : d["analytics"]) {
            std::string n = e["name"];
            if (n == "paid_ad_impression" || n == "ad_impression" || n == "ad_revenue_with_threshold") names.push_back(n);
-           if (n == "ad_revenue_with_threshold") EXPECT_NEAR(e["params"][1][1].get<double>(), 0.012, 1e-6);
+           if (n == "ad_revenue_with_threshold") {
+             EXPECT_NEAR(e["params"][1][1].get<double>(), 0.012, 1e-6);
+           }
          }
          EXPECT_EQ(names, (std::vector<std::string>{"paid_ad_impression", "ad_impression", "paid_ad_impression",
                                                     "ad_impression", "ad_revenue_with_threshold",

@@ -19,6 +19,12 @@ void FrameLoop::Frame(float realDelta) {
   if (onRender) onRender();
 }
 
+void FrameLoop::Step() {
+  // A worker ends on its own timeout; the bound here only keeps a lost end from stopping the run.
+  MainThread::WaitForAwaited(kAwaitedWorkLimitSeconds);
+  Frame(fixedStep_);
+}
+
 void FrameLoop::RunFrames(int count) {
   for (int i = 0; i < count; ++i) Step();
 }

@@ -15,6 +15,8 @@ class FrameLoop {
   static constexpr float kDefaultStep = 1.0f / 60.0f;
   // Longest frame a real-time loop lets through, so a stall does not make everything jump.
   static constexpr float kMaxDelta = 1.0f / 3.0f;
+  // Longest real time a simulated-clock frame waits for awaited work (see MainThread).
+  static constexpr double kAwaitedWorkLimitSeconds = 60.0;
 
   explicit FrameLoop(float fixedStep = kDefaultStep) : fixedStep_(fixedStep) {}
 
@@ -28,8 +30,10 @@ class FrameLoop {
 
   // One frame that lasted `realDelta` seconds of real time.
   void Frame(float realDelta);
-  // One frame of the fixed step.
-  void Step() { Frame(fixedStep_); }
+  // One frame of the fixed step, on the simulated clock. Work that other threads were asked for and
+  // the main thread awaits (a remote fetch) is waited for first, so a run is the same however fast
+  // those threads are.
+  void Step();
   void RunFrames(int count);
   // Steps until `pred` holds (tested before each frame) or `timeoutSeconds` of unscaled time pass.
   // Returns whether the predicate held.

@@ -1,5 +1,7 @@
 #include "platform/core/main_thread.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -13,6 +15,8 @@ namespace {
 struct Queue {
   std::mutex mutex;
   std::vector<std::function<void()>> pending;
+  int awaited = 0;
+  std::condition_variable awaitedDone;
 };
 
 Queue& queue() {
@@ -56,6 +60,27 @@ void MainThread::Clear() {
   Queue& q = queue();
   std::lock_guard<std::mutex> lock(q.mutex);
   q.pending.clear();
+}
+
+void MainThread::BeginAwaited() {
+  Queue& q = queue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  ++q.awaited;
+}
+
+void MainThread::EndAwaited() {
+  Queue& q = queue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.awaited > 0) --q.awaited;
+  }
+  q.awaitedDone.notify_all();
+}
+
+bool MainThread::WaitForAwaited(double maxSeconds) {
+  Queue& q = queue();
+  std::unique_lock<std::mutex> lock(q.mutex);
+  return q.awaitedDone.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&q] { return q.awaited == 0; });
 }
 
 }  // namespace db

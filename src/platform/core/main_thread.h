@@ -17,6 +17,16 @@ class MainThread {
   static std::size_t PendingCount();
   // Drops everything posted (tests).
   static void Clear();
+
+  // Work whose completion a run on a simulated clock waits for: a client marks the start before its
+  // worker begins and the end after the worker has posted its completion. Without this a headless run,
+  // whose frames cost microseconds, would see a loopback fetch land after a number of frames that
+  // depends only on how busy the machine is.
+  static void BeginAwaited();
+  static void EndAwaited();
+  // Blocks until no awaited work is running, or `maxSeconds` of real time pass. Returns whether it
+  // is clear.
+  static bool WaitForAwaited(double maxSeconds);
 };
 
 }  // namespace db

@@ -139,6 +139,7 @@ void HttpRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiry,
     info_.lastFetchStatus = LastFetchStatus::Pending;
   }
   WaitForFetch();
+  MainThread::BeginAwaited();
   worker_ = std::thread([this, finish] {
     HttpResponse response = HttpClient::Get(url_, timeoutSeconds_);
     std::map<std::string, ConfigValue> values;
@@ -175,6 +176,7 @@ void HttpRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiry,
       if (!line.empty()) Log::Warning(line);
     });
     finish({false, !ok});
+    MainThread::EndAwaited();
   });
 }
 
