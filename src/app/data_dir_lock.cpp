@@ -15,6 +15,9 @@ bool DataDirLock::Acquire(const std::filesystem::path& dir, std::string& error) 
   Release();
   const std::filesystem::path file = dir / kFileName;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A lock file another user made (a shared folder) still locks when opened for reading only.
+  const bool readOnly = fd < 0 && errno == EACCES;
+  if (readOnly) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     error = "cannot open the lock file " + file.string() + ": " + std::strerror(errno);
     return false;
@@ -36,7 +39,7 @@ bool DataDirLock::Acquire(const std::filesystem::path& dir, std::string& error) 
     return false;
   }
   std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-  if (::ftruncate(fd, 0) == 0) {
+  if (!readOnly && ::ftruncate(fd, 0) == 0) {
     // Best effort: a full disk must not stop the game from running (the store reports its own failures).
     [[maybe_unused]] ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
   }

@@ -113,7 +113,7 @@ bool GameApp::Prepare(std::string& error) {
   try {
     Prefs::SetShared(std::shared_ptr<Prefs>(Prefs::Open(dataDir / "prefs.sqlite3")));
   } catch (const PrefsError& e) {
-    error = std::string("cannot open the preferences store: ") + e.what();
+    error = e.what();  // names the store or its folder, and the reason
     return false;
   }
   Random::Seed(options_.seed);

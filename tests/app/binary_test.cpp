@@ -287,7 +287,7 @@ TEST(Binary, QuitSignalsSaveTheProgressAndExitLikeClosingTheWindow) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       saved = fs::exists(data / "prefs.sqlite3") && StoredLevel(data) == 7;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the run is in its long wait by now
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the run is in its long wait by now (also under ASan)
     ::kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
