@@ -341,14 +341,15 @@ TEST_F(PlayHudTest, HidePlayFadesTheTopBarOutAndDeactivatesIt) {
 TEST_F(PlayHudTest, WinChoicesReportHideTheWinAndBringBackTheTopBar) {
   struct Case {
     const char* name;
-    void (PlayUIController::*handler)();
+    // A plain function, not a pointer to member: GCC's alignment check misreads calls through those.
+    void (*handler)(PlayUIController&);
     int nexts, replays;
     bool galleryShown;
   };
   const Case cases[] = {
-      {"next", &PlayUIController::NextLevel, 1, 0, false},
-      {"replay", &PlayUIController::ReplayLevel, 0, 1, false},
-      {"gallery done", &PlayUIController::DoneGalleryLevel, 0, 1, true},
+      {"next", [](PlayUIController& h) { h.NextLevel(); }, 1, 0, false},
+      {"replay", [](PlayUIController& h) { h.ReplayLevel(); }, 0, 1, false},
+      {"gallery done", [](PlayUIController& h) { h.DoneGalleryLevel(); }, 0, 1, true},
   };
   for (bool withCallbacks : {true, false}) {
     for (const Case& c : cases) {
@@ -366,7 +367,7 @@ TEST_F(PlayHudTest, WinChoicesReportHideTheWinAndBringBackTheTopBar) {
       hud->HidePlay();
       hud->ShowWin(c.galleryShown);
       Seconds(2.0f);
-      (hud->*c.handler)();
+      c.handler(*hud);
       EXPECT_EQ(nexts, withCallbacks ? c.nexts : 0);
       EXPECT_EQ(replays, withCallbacks ? c.replays : 0);
       EXPECT_FALSE(Active(hud->levelCompletedObject));
