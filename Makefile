@@ -50,5 +50,10 @@ content-qa: build
 asan:
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DDB_SANITIZE=ON
 
+# Fuzz targets (fuzz/), built with clang's libFuzzer; each runs FUZZ_SECONDS (skipped without clang).
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@scripts/run-fuzz $(FUZZ_SECONDS) build-fuzz $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -8,10 +8,15 @@ if(DB_WERROR)
 endif()
 set(DB_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
-# Our own code gets the strict warnings (and sanitizers when asked for).
+# Our own code gets the strict warnings (and sanitizers when asked for; a fuzz build instruments it
+# for libFuzzer's coverage as well).
 function(db_target_defaults target)
   target_compile_options(${target} PRIVATE ${DB_WARNINGS})
-  if(DB_SANITIZE)
+  if(DB_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(DB_SANITIZE)
     target_compile_options(${target} PRIVATE ${DB_SANITIZE_FLAGS})
     target_link_options(${target} PRIVATE ${DB_SANITIZE_FLAGS})
   endif()

@@ -19,8 +19,9 @@ std::map<std::string, StateDump::Provider>& providers() {
 
 nlohmann::ordered_json PrefsSection() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : Prefs::Shared().Entries()) {
-    std::visit([&](const auto& v) { out[key] = v; }, value);
+  for (const auto& entry : Prefs::Shared().Entries()) {
+    const std::string& key = entry.first;  // a plain name: clang 14 cannot capture a structured binding
+    std::visit([&](const auto& v) { out[key] = v; }, entry.second);
   }
   return out;
 }
