@@ -13,6 +13,8 @@
 #include "app/state_dump.h"
 #include "colour/color_area.h"
 #include "game/level_controller.h"
+#include "game/level_resume.h"
+#include "platform/core/prefs.h"
 #include "game/script.h"
 #include "outline/master_outline.h"
 #include "outline/pencil_controller.h"
@@ -736,6 +738,22 @@ void RegisterGallery(const GalleryUI& ui) {
   }
 }
 
+// The stored resume point of a regular level, the one applied at this level's start and why a stored
+// one was dropped instead.
+ojson ResumeSection(Scene& scene) {
+  ojson r = ojson::object();
+  auto asJson = [](const std::optional<LevelResume>& p) {
+    return p ? ojson::parse(ToJson(*p), nullptr, false) : ojson(nullptr);
+  };
+  r["stored"] = asJson(Prefs::Shared().HasKey(LevelResume::kStoreKey)
+                           ? FromJson<LevelResume>(Prefs::Shared().GetString(LevelResume::kStoreKey))
+                           : std::nullopt);
+  Script* s = FindScript(scene);
+  r["resumedFrom"] = s ? asJson(s->resumedFrom) : ojson(nullptr);
+  r["dropped"] = s ? s->resumeDropped : std::string();
+  return r;
+}
+
 ojson ProfileSection() {
   if (!UserData::current) return ojson::object();
   return ojson::parse(ToJson(*UserData::current), nullptr, false);
@@ -881,6 +899,7 @@ void Register(Scene& scene, bool dev) {
   StateDump::Register("profile", [] { return ProfileSection(); });
   screens_automation::Register(scene);
   StateDump::Register("gallery", [sp] { return GallerySection(*sp); });
+  StateDump::Register("resume", [sp] { return ResumeSection(*sp); });
 }
 
 }  // namespace db::game_automation

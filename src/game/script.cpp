@@ -119,7 +119,10 @@ void Script::LoadLevel() {
 
   currentMasterOutline = masterOutlineInstances.empty() ? nullptr : masterOutlineInstances[0].get();
   cameraFitInstantly = true;
-  StartRoutine(PlaySequence(0, 0, false, false));
+  int startOutline = 0;
+  int startArea = 0;
+  TakeResumePoint(startOutline, startArea);
+  StartRoutine(PlaySequence(startOutline, startArea, false, false));
   if (playUIController) {
     playUIController->SetLevelStart(levelInstance->icon, currentAvatar);
     playUIController->SetLevel(profile.level);

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/level_resume.h"
 #include "platform/render/render.h"
 #include "platform/core/routines.h"
 #include "platform/core/scene.h"
@@ -98,6 +100,10 @@ class Script : public Component {
   bool cameraFitInstantly = false;
   bool vibrateOnPecilContact = true;
   bool vibrateOnLineCompleted = true;
+  // The stored resume point applied at this level's start, and why one was dropped instead (empty when
+  // none was or when it fitted).
+  std::optional<LevelResume> resumedFrom;
+  std::string resumeDropped;
 
   // ---- constants of the touch loop and the sequence ----
   static constexpr float kColorDragGain = 1.25f;
@@ -137,6 +143,10 @@ class Script : public Component {
   Routine ActiveDrawDelayed(float delayed);
   void OnDrawColorDone();
   void BackToPreviewStage();
+  // Stores where the player is in a regular level (nothing in the gallery or once the level is won).
+  void SaveResumePoint();
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   // ---- gallery play ----
   void LoadLevelGallery(int levelGallery, int stepBegin);
@@ -178,6 +188,19 @@ class Script : public Component {
   // for the player), asks for an interstitial at `interstitialPlacement` unless it is empty, then waits
   // for the scribbles to cover the area, shows the done button and waits for the player to confirm.
   Routine ColourSelectedArea(bool callFromReset, std::string_view interstitialPlacement);
+  // Shows an area finished in the colour of button `colourIndex` (0..2): filled, no pattern, not masked,
+  // and counted right or wrong for the card.
+  static void ShowAreaColoured(ColorArea& area, int colourIndex);
+  // The text the level's content fingerprint is taken of: its outlines' ends and its areas' colours.
+  std::string DescribeBuiltLevel() const;
+  // Reads the stored resume point and keeps it for the play sequence when it fits the built level;
+  // drops it with a log line when it does not. Returns the outline and area the sequence starts at.
+  void TakeResumePoint(int& startOutline, int& startArea);
+  // Shows the restored outlines traced and, in the colour stage, the restored areas coloured.
+  void ApplyResumedOutlines(int count);
+  void ApplyResumedAreas();
+  // Leaves the regular level's resume point as stored: nothing played from here on writes over it.
+  void ForgetLevelResume();
   // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
   void FadeInDecorations();
   // Shows every area of the level, used and unused, as the colouring begins.
@@ -185,6 +208,12 @@ class Script : public Component {
   void RestartAction();
   void UpdateColorStage();
   void UpdateLineStage();
+
+  std::vector<int> areaChoices_;  // the button chosen for each area of the level; -1 none yet
+  std::optional<LevelResume> pendingResume_;  // taken at load, applied as the sequence reaches it
+  int pendingChoice_ = -1;        // a restored colour choice for the first area coloured
+  std::string levelFingerprint_;
+  bool levelWon_ = false;
 };
 
 }  // namespace db

@@ -26,6 +26,7 @@ void Script::LoadLevelGallery(int gallery, int stepBegin) {
   profile.currentStepGallery = stepBegin;
   if (playUIController) playUIController->HidenButtonDone();
   ClearLevel();
+  ForgetLevelResume();
   SetCurrentMasterOutlineIndex(0);
   SetCurrentColorAreaIndex(0);
   levelInstance = GetLevelInstance(gallery + 1, true);
@@ -73,14 +74,12 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
     if (i < startColorAreaIndex) {
       // Coloured on an earlier visit: shown done at once.
       if (callFromReset) area->ResetState();
-      area->SetPatternEnabled(false);
-      area->SetAsColorDrawMask(false);
       if (pencilInstance) pencilInstance->Hide(0.6f);
       if (playUIController) {
         playUIController->SetColors(area->colorA, area->colorB, area->colorC);
         playUIController->ChooseColor(0);
       }
-      area->FillWithColor(area->colorA);
+      ShowAreaColoured(*area, 0);
       continue;
     }
     if (levelInstance && i < static_cast<int>(levelInstance->colorSplines.size())) {

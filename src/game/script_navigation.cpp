@@ -60,6 +60,8 @@ void Script::OnWin() {
     return;
   }
   if (playUIController) playUIController->ShowWin(false);
+  levelWon_ = true;
+  LevelResume::Clear();
   int right = 0;
   for (const auto& area : colorAreaInstances)
     if (area && area->chooseRightColor) ++right;
@@ -115,6 +117,7 @@ void Script::ReplayLevel() {
 void Script::SkipLevel() {
   Ref<Script> self = this;
   AdsUtility::ShowRewarded("rewarded_skip_level", [self] {
+    LevelResume::Clear();
     UserData& profile = CurrentProfile();
     profile.level = SaturatingAdd(profile.level, 1);
     if (profile.level % 10 == 0) {
@@ -132,6 +135,7 @@ void Script::ChooseLevel() {
   UserData& profile = CurrentProfile();
   profile.level = level;
   profile.unlockSkinIndex = 0;
+  LevelResume::Clear();
   chooseLevelInput->SetTextWithoutNotify("");
   scene().RequestReload();
 }

@@ -109,6 +109,8 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
   for (auto& a : unusedColorAreaInstances)
     if (a) a->SetPatternEnabled(false);
 
+  ApplyResumedOutlines(startOutlineIndex);
+
   // ---- line stage ----
   for (int i = 0; i < outlineCount; ++i) {
     if (i < startOutlineIndex) continue;
@@ -149,6 +151,7 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
     if (popSFX) popSFX->Play();
     while (!outlineCompleted) co_await NextFrame();
     if (currentMasterOutline) currentMasterOutline->SetDotsVisible(true);
+    SaveResumePoint();
   }
 
   SetCurrentMasterOutlineIndex(currentMasterOutlineIndex() + 1);
@@ -159,6 +162,8 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
 
   drawMode = DrawMode::Color;
   ShowAreas();
+  ApplyResumedAreas();
+  SaveResumePoint();
 
   // ---- colour stage ----
   const int areaCount = static_cast<int>(colorAreaInstances.size());
@@ -206,7 +211,10 @@ Routine Script::ColourSelectedArea(bool callFromReset, std::string_view intersti
     // The gallery offers no choice: colour A is taken for the player and the hint stays on until the
     // first touch.
     if (gallery) playUIController->ChooseColor(0);
+    // A level resumed mid-area takes the colour the player had chosen before quitting.
+    if (!gallery && pendingChoice_ >= 0) playUIController->ChooseColor(pendingChoice_);
   }
+  pendingChoice_ = -1;
   if (gallery) {
     isSetPattern = true;
     StatExtension::stepGallery = currentColorAreaIndex();
@@ -239,6 +247,10 @@ void Script::OnColorChoosen(Rgba color, int index) {
   if (colorDrawMaterial) colorDrawMaterial->SetColor(shaderId_Color, color);
   if (textureDrawMaterial) textureDrawMaterial->SetColor(shaderId_Color, color);
   if (area) area->chooseRightColor = index == area->rightColorIndex;
+  if (drawMode == DrawMode::Color && currentColorAreaIndex() < static_cast<int>(areaChoices_.size())) {
+    areaChoices_[static_cast<std::size_t>(currentColorAreaIndex())] = std::clamp(index, 0, 2);
+    SaveResumePoint();
+  }
   StartRoutine(ActiveDrawDelayed(kDrawEnableDelay));
 }
 
@@ -274,6 +286,8 @@ void Script::OnDrawColorDone() {
       while (static_cast<int>(steps.size()) <= levelGallery) steps.push_back(0);
       steps[static_cast<std::size_t>(levelGallery)] = StatExtension::stepGallery;
       UserData::Save();
+    } else {
+      SaveResumePoint();
     }
   } else {
     OnWin();

@@ -201,7 +201,7 @@ TEST(Binary, DumpStateHasEveryKeyInOrderAndTheStoreSurvivesTheRun) {
   std::vector<std::string> keys;
   for (auto it = dump.begin(); it != dump.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"prefs", "profile", "analytics", "userProperties", "log", "game", "hud",
-                                            "winCard", "ads", "gallery", "skins", "settings", "rate"}));
+                                            "winCard", "ads", "gallery", "skins", "settings", "rate", "resume"}));
   EXPECT_TRUE(dump["log"].is_array());
   EXPECT_TRUE(dump["analytics"].is_array());
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));

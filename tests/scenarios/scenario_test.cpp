@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +294,99 @@ TEST(Scenario, AtLevelTenTheSecondPencilIsUnlockedByAHouseAdChosenAndTracesWith)
   EXPECT_EQ(rewarded, 1);
   EXPECT_GE(r.dump["game"]["currentMasterOutlineIndex"], 1);  // the first outline was traced
   EXPECT_EQ(r.dump["prefs"]["user_data"].get<std::string>().find("\"currentPencil\":1") != std::string::npos, true);
+}
+
+// Level 2 left mid-colouring: two areas confirmed (buttons A and C), the third's colour chosen, then the
+// window closed. The next start shows the level as it was left — every outline inked, the two areas
+// filled, the third waiting with its colour — and once finished the card counts the choices made before
+// the quit.
+TEST(Scenario, ALevelQuitMidColouringResumesWhereItWasLeftAndTheCardCountsEveryChoice) {
+  fs::path dir = FreshDir();
+  {
+    std::unique_ptr<db::Prefs> store = db::Prefs::Open(dir / "data" / "prefs.sqlite3");
+    store->SetString("user_data", R"({"level":2})");
+    ASSERT_TRUE(store->Save());
+  }
+  const std::string scripts = std::string(DB_SCENARIO_DIR) + "/";
+  GameRun first = RunGameIn(dir, "--script " + scripts + "resume_quit_mid_colouring.json");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const json& stored = first.dump["resume"]["stored"];
+  ASSERT_TRUE(stored.is_object()) << first.dump["resume"];
+  EXPECT_EQ(stored["level"], 2);
+  EXPECT_EQ(stored["stage"], "colour");
+  EXPECT_EQ(stored["outlinesDone"], first.dump["game"]["outlineCount"]);
+  EXPECT_EQ(stored["areaChoices"], json::array({0, 2}));
+  EXPECT_EQ(stored["currentChoice"], 1);
+  EXPECT_EQ(first.dump["prefs"]["user_data"].get<std::string>().find("level_resume"), std::string::npos)
+      << "the profile keeps its shape";
+  const json& before = first.dump["game"]["areas"];
+  ASSERT_GE(before.size(), 4u);
+
+  GameRun look = RunGameIn(dir, "--script " + scripts + "resume_look.json");
+  ASSERT_EQ(look.code, 0) << look.err;
+  EXPECT_EQ(look.dump["resume"]["resumedFrom"], stored);
+  EXPECT_EQ(look.dump["resume"]["stored"], stored) << "an unchanged point is written back as it was";
+  const json& game = look.dump["game"];
+  EXPECT_EQ(game["drawMode"], "Color");
+  EXPECT_EQ(game["currentColorAreaIndex"], 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(game["areas"][i]["isFilled"].get<bool>()) << i;
+    EXPECT_EQ(game["areas"][i]["chooseRightColor"], before[i]["chooseRightColor"]) << i;
+  }
+  EXPECT_FALSE(game["areas"][2]["isFilled"].get<bool>());
+  EXPECT_EQ(game["areas"][2]["chooseRightColor"], before[2]["chooseRightColor"]) << "its colour is chosen again";
+
+  GameRun last = RunGameIn(dir, "--script " + scripts + "resume_finish.json");
+  fs::remove_all(dir);
+  ASSERT_EQ(last.code, 0) << last.err;
+  const json& areas = last.dump["game"]["areas"];
+  int right = 0;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const bool expected = i < 3 ? before[i]["chooseRightColor"].get<bool>() : true;
+    EXPECT_EQ(areas[i]["chooseRightColor"].get<bool>(), expected) << i;
+    if (expected) ++right;
+  }
+  // The card's share in single precision, rounded up.
+  const float share = static_cast<float>(right) / static_cast<float>(areas.size());
+  const int percent = static_cast<int>(std::ceil(share * 100.0f));
+  EXPECT_EQ(last.dump["winCard"]["textAccuracy"], std::to_string(percent) + " % ");
+  EXPECT_TRUE(last.dump["resume"]["stored"].is_null()) << "a won level leaves no resume point";
+}
+
+// A stored point that does not fit the level is never applied: it is dropped with a log line and the
+// level starts from its first outline.
+TEST(Scenario, AResumePointThatDoesNotFitTheLevelIsDroppedAndTheLevelStartsAfresh) {
+  struct Case {
+    const char* point;
+    const char* why;
+  };
+  const Case cases[] = {
+      {R"({"level":2,"fingerprint":"0000000000000000","stage":"colour","outlinesDone":5,"areaChoices":[0]})",
+       "content has changed"},
+      {R"({"level":3,"fingerprint":"0000000000000000","stage":"line","outlinesDone":1})", "not level 2"},
+      {R"(not a point)", ""},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = FreshDir();
+    {
+      std::unique_ptr<db::Prefs> store = db::Prefs::Open(dir / "data" / "prefs.sqlite3");
+      store->SetString("user_data", R"({"level":2})");
+      store->SetString("level_resume", c.point);
+      ASSERT_TRUE(store->Save());
+    }
+    GameRun r = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/resume_look.json");
+    fs::remove_all(dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.dump["resume"]["resumedFrom"].is_null()) << c.point;
+    EXPECT_NE(r.dump["resume"]["dropped"].get<std::string>().find(c.why), std::string::npos) << c.point;
+    EXPECT_TRUE(r.dump["resume"]["stored"].is_null()) << c.point;
+    EXPECT_EQ(r.dump["game"]["drawMode"], "Line") << c.point;
+    EXPECT_EQ(r.dump["game"]["currentMasterOutlineIndex"], 0) << c.point;
+    bool logged = false;
+    for (const auto& line : r.dump["log"])
+      if (line.dump().find("Resume point") != std::string::npos) logged = true;
+    EXPECT_TRUE(logged) << c.point;
+  }
 }
 
 }  // namespace

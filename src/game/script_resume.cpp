@@ -1,0 +1,150 @@
+// Resuming a regular level where the player stopped: taking a stored resume point at load, showing what
+// it restores, and storing a new one at every stage boundary, colour choice, pause and quit.
+#include <algorithm>
+#include <sstream>
+
+#include "colour/color_area.h"
+#include "game/current_profile.h"
+#include "game/level_controller.h"
+#include "game/level_resume.h"
+#include "game/script.h"
+#include "outline/master_outline.h"
+#include "platform/core/log.h"
+#include "profile/user_data.h"
+
+namespace db {
+
+namespace {
+
+void Describe(std::ostringstream& out, Vec2 v) { out << v.x << ',' << v.y << ';'; }
+void Describe(std::ostringstream& out, Rgba c) { out << c.r << ',' << c.g << ',' << c.b << ',' << c.a << ';'; }
+
+}  // namespace
+
+void Script::ShowAreaColoured(ColorArea& area, int colourIndex) {
+  area.SetPatternEnabled(false);
+  area.SetAsColorDrawMask(false);
+  area.chooseRightColor = colourIndex == area.rightColorIndex;
+  area.FillWithColor(colourIndex == 0 ? area.colorA : colourIndex == 1 ? area.colorB : area.colorC);
+}
+
+std::string Script::DescribeBuiltLevel() const {
+  std::ostringstream out;
+  out << (levelInstance ? levelInstance->gameObject()->name() : std::string()) << '|';
+  out << masterOutlineInstances.size() << '|';
+  for (const auto& o : masterOutlineInstances) {
+    if (!o) continue;
+    Describe(out, o->startPosition);
+    Describe(out, o->endPosition);
+  }
+  out << '|' << colorAreaInstances.size() << '|';
+  for (const auto& a : colorAreaInstances) {
+    if (!a) continue;
+    Describe(out, a->colorA);
+    Describe(out, a->colorB);
+    Describe(out, a->colorC);
+    out << a->rightColorIndex << ';';
+  }
+  return out.str();
+}
+
+void Script::TakeResumePoint(int& startOutline, int& startArea) {
+  levelWon_ = false;
+  pendingResume_.reset();
+  pendingChoice_ = -1;
+  resumedFrom.reset();
+  resumeDropped.clear();
+  areaChoices_.assign(colorAreaInstances.size(), -1);
+  levelFingerprint_ = LevelResume::Fingerprint(DescribeBuiltLevel());
+  startOutline = 0;
+  startArea = 0;
+
+  std::optional<LevelResume> point = LevelResume::Load();
+  if (!point) return;
+  const int outlineCount = static_cast<int>(masterOutlineInstances.size());
+  const int areaCount = static_cast<int>(colorAreaInstances.size());
+  std::string why;
+  if (!point->Fits(CurrentProfile().level, levelFingerprint_, outlineCount, areaCount, why)) {
+    Log::Warning("Resume point dropped: " + why);
+    resumeDropped = why;
+    LevelResume::Clear();
+    return;
+  }
+  startOutline = point->outlinesDone;
+  startArea = static_cast<int>(point->areaChoices.size());
+  if (point->stage == LevelResume::kColourStage && outlineCount > 0) {
+    // As if the line stage had just ended: the sequence steps past the last outline.
+    SetCurrentMasterOutlineIndex(outlineCount - 1);
+    currentMasterOutline = masterOutlineInstances.back();
+  }
+  Log::Info("Resuming level " + std::to_string(point->level) + " in its " + point->stage + " stage: " +
+            std::to_string(startOutline) + " outlines and " + std::to_string(startArea) + " areas done");
+  resumedFrom = point;
+  pendingResume_ = std::move(point);
+}
+
+void Script::ApplyResumedOutlines(int count) {
+  if (!pendingResume_) return;
+  const int outlineCount = static_cast<int>(masterOutlineInstances.size());
+  for (int i = 0; i < std::min(count, outlineCount); ++i) {
+    MasterOutline* o = masterOutlineInstances[static_cast<std::size_t>(i)].get();
+    if (!o) continue;
+    o->ForceCompleted();
+    o->gameObject()->SetActive(true);
+    o->SetDotsVisible(true);
+  }
+  if (pendingResume_->stage == LevelResume::kLineStage) pendingResume_.reset();
+}
+
+void Script::ApplyResumedAreas() {
+  if (!pendingResume_) return;
+  const auto& choices = pendingResume_->areaChoices;
+  for (std::size_t i = 0; i < choices.size() && i < colorAreaInstances.size(); ++i) {
+    ColorArea* area = colorAreaInstances[i].get();
+    if (!area) continue;
+    ShowAreaColoured(*area, choices[i]);
+    areaChoices_[i] = choices[i];
+  }
+  pendingChoice_ = pendingResume_->currentChoice;
+  if (choices.size() < areaChoices_.size()) areaChoices_[choices.size()] = pendingChoice_;
+  pendingResume_.reset();
+}
+
+void Script::ForgetLevelResume() {
+  pendingResume_.reset();
+  pendingChoice_ = -1;
+  levelFingerprint_.clear();
+}
+
+void Script::SaveResumePoint() {
+  // Until the point taken at load has been applied, the stored one still says where the player is.
+  if (pendingResume_ || levelWon_ || levelFingerprint_.empty() || !levelInstance) return;
+  if (drawMode == DrawMode::Gallery) return;
+  if (CurrentProfile().isGalleryMode) return;
+  const int outlineCount = static_cast<int>(masterOutlineInstances.size());
+  const int areaCount = static_cast<int>(colorAreaInstances.size());
+  LevelResume point;
+  point.level = CurrentProfile().level;
+  point.fingerprint = levelFingerprint_;
+  if (drawMode == DrawMode::Color) {
+    point.stage = LevelResume::kColourStage;
+    point.outlinesDone = outlineCount;
+    const int current = currentColorAreaIndex();
+    const int done = std::clamp(current + (colorAreaCompleted ? 1 : 0), 0, areaCount);
+    for (int i = 0; i < done; ++i) point.areaChoices.push_back(std::max(areaChoices_[static_cast<std::size_t>(i)], 0));
+    if (done == current && current < areaCount) point.currentChoice = areaChoices_[static_cast<std::size_t>(current)];
+  } else {
+    const bool traced = currentMasterOutline && currentMasterOutline->IsCompleted();
+    point.stage = LevelResume::kLineStage;
+    point.outlinesDone = std::clamp(currentMasterOutlineIndex() + (traced ? 1 : 0), 0, outlineCount);
+  }
+  point.Store();
+}
+
+void Script::OnApplicationPause(bool paused) {
+  if (paused) SaveResumePoint();
+}
+
+void Script::OnApplicationQuit() { SaveResumePoint(); }
+
+}  // namespace db
