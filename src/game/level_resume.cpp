@@ -21,14 +21,16 @@ std::optional<LevelResume> LevelResume::Load() {
 void LevelResume::Store() const {
   Prefs& store = Prefs::Shared();
   store.SetString(kStoreKey, ToJson(*this));
-  store.Save();
+  // While the store's saves fail (a full disk), the point waits in memory for the save at the next
+  // pause or quit, which the game retries and reports, instead of failing once more at every stage.
+  if (store.LastSaveError().empty()) store.Save();
 }
 
 void LevelResume::Clear() {
   Prefs& store = Prefs::Shared();
   if (!store.HasKey(kStoreKey)) return;
   store.DeleteKey(kStoreKey);
-  store.Save();
+  if (store.LastSaveError().empty()) store.Save();
 }
 
 bool LevelResume::Fits(std::int32_t lvl, std::string_view print, int outlineCount, int areaCount,

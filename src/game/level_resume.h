@@ -34,9 +34,10 @@ class LevelResume {
 
   // The stored point; nothing when there is none. Text that cannot be read is deleted with a log line.
   static std::optional<LevelResume> Load();
-  // Writes the point under kStoreKey and flushes the store.
+  // Writes the point under kStoreKey and flushes the store (unless its last save failed: then the
+  // point waits for the save at the next pause or quit).
   void Store() const;
-  // Deletes the stored point (a won or left level) and flushes the store when there was one.
+  // Deletes the stored point (a won or left level) and flushes the store likewise when there was one.
   static void Clear();
 
   // Whether the point belongs to the built level: `level`, `fingerprint`, `outlineCount` outlines and

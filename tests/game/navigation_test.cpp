@@ -255,7 +255,7 @@ TEST_F(Navigation, ReloadingRebuildsTheLevelAndKeepsTheProfile) {
   const int loads = scene().loadCount();
   ASSERT_TRUE(RunScript(json::array({{{"call", "ReloadLevel"}}})));
   ASSERT_TRUE(RunUntil([&] { return scene().loadCount() > loads && script() && script()->canDraw; }));
-  EXPECT_EQ(script()->currentMasterOutlineIndex(), 0);
+  EXPECT_EQ(script()->currentMasterOutlineIndex(), 1) << "the rebuilt level resumes after the traced outline";
   EXPECT_EQ(scene().FindAll<Script>().size(), 1u);
   EXPECT_EQ(scene().FindAll<SerializeEventHandler>(true).size(), 1u);
   EXPECT_EQ(scene().FindAll<TrackerController>(true).size(), 1u);
