@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/game_files.h"
@@ -41,6 +42,37 @@ class SdlAppBackend final : public Backend {
 
   bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
     return b_->SaveScreenshot(pngPath, error);
+  }
+
+  bool SaveScreenPart(int x, int y, int width, int height, const std::string& pngPath,
+                      std::string& error) override {
+    sdl::Capture all = b_->ReadPixels();
+    x = std::max(0, x);
+    y = std::max(0, y);
+    width = std::min(width, all.width - x);
+    height = std::min(height, all.height - y);
+    if (width <= 0 || height <= 0) {
+      error = "cannot write " + pngPath + ": the part is not on the screen";
+      return false;
+    }
+    sdl::Capture part;
+    part.width = width;
+    part.height = height;
+    part.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int row = 0; row < height; ++row)
+      std::copy_n(all.rgba.begin() + (static_cast<std::ptrdiff_t>(y + row) * all.width + x) * 4, width * 4,
+                  part.rgba.begin() + static_cast<std::ptrdiff_t>(row) * width * 4);
+    return sdl::SdlBackend::WritePng(part, pngPath, error);
+  }
+
+  bool SaveWorld(Scene& scene, int width, int height, const std::string& pngPath, std::string& error) override {
+    sdl::Capture c = b_->RenderWorld(scene, width, height);
+    if (c.width <= 0) {
+      error = "cannot draw the picture at " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+              SDL_GetError();
+      return false;
+    }
+    return sdl::SdlBackend::WritePng(c, pngPath, error);
   }
 
   int RefreshRate() const override {

@@ -32,6 +32,11 @@ class Backend {
   virtual void Render(Scene& scene) = 0;
   // Saves what the last Render drew.
   virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
+  // Saves a part of what the last Render drew: `x`, `y` from the top-left, in pixels.
+  virtual bool SaveScreenPart(int x, int y, int width, int height, const std::string& pngPath,
+                              std::string& error) = 0;
+  // Draws the world alone (no UI) through the main camera at `width` × `height` pixels and saves it.
+  virtual bool SaveWorld(Scene& scene, int width, int height, const std::string& pngPath, std::string& error) = 0;
   // Display refresh rate in Hz (60 when unknown).
   virtual int RefreshRate() const { return 60; }
   // Milliseconds since the backend started (the window loop's clock).

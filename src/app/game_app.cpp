@@ -10,6 +10,7 @@
 #include "app/backend.h"
 #include "app/data_dir.h"
 #include "app/key_commands.h"
+#include "app/picture_export.h"
 #include "app/play_scene.h"
 #include "app/quit_signals.h"
 #include "app/service_settings.h"
@@ -66,8 +67,9 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {}
 GameApp::~GameApp() = default;
 
 int GameApp::Run() {
-  if (options_.headless && options_.render == Options::Render::None && !options_.screenshot.empty()) {
-    std::cerr << "doodlebloom: --screenshot needs a rendered frame; use --render last or every\n";
+  if (options_.headless && options_.render == Options::Render::None &&
+      (!options_.screenshot.empty() || !options_.exportCard.empty())) {
+    std::cerr << "doodlebloom: --screenshot and --export-card need a rendered frame; use --render last or every\n";
     return kExitUsage;
   }
   // Before SDL starts: it would otherwise turn SIGINT and SIGTERM into window-close events, which a
@@ -305,6 +307,24 @@ int GameApp::RunHeadless() {
     std::string error;
     if (!backend_->SaveScreenshot(options_.screenshot, error)) {
       std::cerr << "doodlebloom: " << error << "\n";
+      if (code == kExitOk) code = kExitFailure;
+    }
+  }
+  // Each export is tried on its own: one that fails is reported and loses nothing else.
+  using Save = bool (*)(Scene&, Backend&, const std::string&, std::filesystem::path&, std::string&);
+  const struct {
+    const std::string& file;
+    Save save;
+  } exports[] = {{options_.exportCard, &PictureExport::SaveCard}, {options_.exportPicture, &PictureExport::SavePicture}};
+  for (const auto& [file, save] : exports) {
+    if (file.empty()) continue;
+    std::filesystem::path saved;
+    std::string error;
+    if (save(scene, *backend_, file, saved, error)) {
+      Log::Info("saved " + saved.string());
+    } else {
+      std::cerr << "doodlebloom: " << error << "\n";
+      Log::Error(error);
       if (code == kExitOk) code = kExitFailure;
     }
   }

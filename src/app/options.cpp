@@ -93,6 +93,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
       ->check(CLI::IsMember({"right", "wrong", "first"}));
   auto* screenshotOpt =
       app.add_option("--screenshot", o.screenshot, "Headless: save the last frame as this PNG file")->needs(headless);
+  auto* cardOpt = app.add_option("--export-card", o.exportCard,
+                                 "Headless: save the photo card of the won level as this PNG file (a bare name "
+                                 "goes to the pictures folder, Doodlebloom in XDG_PICTURES_DIR)")
+                      ->needs(headless);
+  auto* pictureOpt = app.add_option("--export-picture", o.exportPicture,
+                                    "Headless: save the level's picture alone, 2048 px on its long side, as this "
+                                    "PNG file (a bare name goes to the pictures folder)")
+                         ->needs(headless);
   auto* dumpOpt = app.add_option("--dump-state", o.dumpState,
                                  "Headless: write the state dump as JSON to FILE, or - for stdout")
       ->needs(headless);
@@ -127,7 +135,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
 
   // An empty path would silently mean "the default" (or the current folder); say so instead.
-  for (const CLI::Option* opt : {dataDirOpt, contentOpt, scriptOpt, screenshotOpt, dumpOpt}) {
+  for (const CLI::Option* opt : {dataDirOpt, contentOpt, scriptOpt, screenshotOpt, cardOpt, pictureOpt, dumpOpt}) {
     if (opt->count() > 0 && opt->as<std::string>().empty()) {
       std::cerr << "doodlebloom: " << opt->get_name() << " needs a path, got an empty one\n";
       return 2;

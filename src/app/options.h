@@ -32,6 +32,8 @@ struct Options {
   int autoplay = 0;
   Choose choose = Choose::Right;
   std::string screenshot;
+  std::string exportCard;     // the photo card as PNG (a bare name goes to the pictures folder)
+  std::string exportPicture;  // the picture alone at high resolution as PNG (the same)
   std::string dumpState;
   Render render = Render::Every;
   bool renderGiven = false;

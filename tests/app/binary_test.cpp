@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
 #include "app/data_dir_lock.h"
@@ -71,7 +74,8 @@ fs::path WriteScript(const std::string& name, const std::string& text) {
 TEST(Binary, HelpListsEveryOptionAndExitsZero) {
   Result r = RunBinary("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--dump-state", "--render",
+  for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--export-card", "--export-picture",
+                          "--dump-state", "--render",
                           "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "--version",
                           "check-content", "import-svg", "Keys in the window:", "Esc ", "Ctrl+Q ", "M ", "F11"}) {
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help:\n" << r.out;
@@ -89,6 +93,8 @@ TEST(Binary, UsageErrorsExitTwoAndNameTheProblem) {
       {"--headless --render sometimes", "--render"},
       {"--script x.json", "--headless"},
       {"--headless --render none --screenshot out.png", "--screenshot"},
+      {"--headless --render none --export-card card.png", "--export-card"},
+      {"--headless --export-picture ''", "--export-picture needs a path"},
       // NaN would pass "above 0" and switch the limit off; infinity is no limit either.
       {"--headless --max-seconds nan", "--max-seconds: must be a number of seconds above 0, got \"nan\""},
       {"--headless --max-seconds inf", "got \"inf\""},
@@ -230,6 +236,98 @@ int StoredLevel(const fs::path& data) {
   auto profile = nlohmann::json::parse(store->GetString("user_data"), nullptr, false);
   return profile.is_object() && profile["level"].is_number_integer() ? profile["level"].get<int>() : 0;
 }
+
+// A player's home whose user-dirs.dirs puts the pictures folder at `pictures` ("$HOME/..." or absolute).
+std::string HomeWithPictures(const fs::path& home, const std::string& pictures) {
+  fs::create_directories(home / "cfg");
+  std::ofstream(home / "cfg" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                 << "XDG_PICTURES_DIR=\"" << pictures << "\"\n";
+  return "HOME=" + home.string() + " XDG_CONFIG_HOME=" + (home / "cfg").string();
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, rows top to bottom
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Png LoadPng(const fs::path& p) {
+  Png png;
+  SDL_Surface* loaded = IMG_Load(p.string().c_str());
+  if (!loaded) return png;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+  SDL_FreeSurface(loaded);
+  png.width = s->w;
+  png.height = s->h;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x)
+      png.rgb.push_back(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x] &
+                        0xFFFFFFu);
+  SDL_FreeSurface(s);
+  return png;
+}
+
+TEST(Binary, AWonLevelExportsItsCardAndItsPictureAtHighResolutionIntoThePicturesFolder) {
+  fs::path home = TempDir("export");
+  fs::path script = WriteScript("export", R"([{"play_level": "right"}, {"wait": 1}])");
+  Result r = RunBinary("--headless --render last --size 540x960 --data-dir " + (home / "data").string() + " --script " +
+                           script.string() + " --export-card card.png --export-picture picture.png",
+                       HomeWithPictures(home, "$HOME/My Pics"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path folder = home / "My Pics" / "Doodlebloom";
+
+  // The picture: drawn again at 2048 px on its long side, on white, with the finished colours inside.
+  Png picture = LoadPng(folder / "picture.png");
+  ASSERT_GT(picture.width, 0) << IMG_GetError();
+  EXPECT_EQ(std::max(picture.width, picture.height), 2048);
+  EXPECT_GT(std::min(picture.width, picture.height), 512);
+  for (auto [x, y] : {std::pair{0, 0}, {picture.width - 1, 0}, {0, picture.height - 1}, {picture.width - 1, picture.height - 1}})
+    EXPECT_EQ(picture.At(x, y), 0xFFFFFFu) << x << "," << y;
+  std::size_t coloured = 0, dark = 0;
+  for (std::uint32_t c : picture.rgb) {
+    const int r8 = c >> 16, g8 = (c >> 8) & 0xFF, b8 = c & 0xFF;
+    if (std::max({r8, g8, b8}) - std::min({r8, g8, b8}) > 60) ++coloured;  // a fill, not white or ink
+    if (r8 + g8 + b8 < 150) ++dark;                                          // the ink of the lines
+  }
+  EXPECT_GT(coloured, picture.rgb.size() / 20) << "the colours of the won level";
+  EXPECT_GT(dark, picture.rgb.size() / 1000) << "the outline's ink";
+
+  // The card: a part of the screen, smaller than it, and not one flat colour.
+  Png card = LoadPng(folder / "card.png");
+  ASSERT_GT(card.width, 0) << IMG_GetError();
+  EXPECT_LE(card.width, 540);
+  EXPECT_LT(card.height, 960);
+  EXPECT_GT(card.width * card.height, 540 * 960 / 5);
+  EXPECT_NE(card.At(card.width / 2, card.height / 2), card.At(2, 2));
+
+  // Written by renaming: no half file stays behind.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"card.png", "picture.png"}));
+}
+
+TEST(Binary, AnUnwritablePicturesFolderIsReportedAndLosesNothingElse) {
+  fs::path home = TempDir("export-blocked");
+  std::ofstream(home / "file") << "not a folder";
+  fs::path script = WriteScript("export-blocked", R"([{"play_level": "right"}, {"wait": 1}])");
+  const fs::path dump = home / "dump.json", card = home / "kept" / "card.png";
+  Result r = RunBinary("--headless --render last --size 360x640 --data-dir " + (home / "data").string() + " --script " +
+                           script.string() + " --export-picture picture.png --export-card " + card.string() +
+                           " --dump-state " + dump.string(),
+                       HomeWithPictures(home, (home / "file" / "Pictures").string()));
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot write " + (home / "file" / "Pictures" / "Doodlebloom" / "picture.png").string()),
+            std::string::npos)
+      << r.err;
+  // The other export, the dump and the player's progress are all there.
+  EXPECT_GT(LoadPng(card).width, 0);
+  auto state = nlohmann::json::parse(ReadFile(dump), nullptr, false);
+  ASSERT_TRUE(state.is_object());
+  EXPECT_TRUE(state["winCard"].is_object());
+  EXPECT_TRUE(fs::exists(home / "data" / "prefs.sqlite3"));
+}
+
 
 TEST(Binary, ASecondInstanceOnTheSameDataFolderIsTurnedAwayAndWritesNothing) {
   fs::path data = TempDir("locked");

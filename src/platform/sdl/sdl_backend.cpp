@@ -5,8 +5,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -517,16 +519,54 @@ bool SdlBackend::SaveScreenshot(const std::string& pngPath, std::string& error) 
     error = "nothing has been drawn yet";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(c.rgba.data(), c.width, c.height, 32, c.width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    error = SDL_GetError();
+  return WritePng(c, pngPath, error);
+}
+
+Capture SdlBackend::RenderWorld(const Scene& scene, int width, int height) {
+  Capture c;
+  if (impl_->renderer->RenderWorld(scene, width, height, c.rgba)) {
+    c.width = width;
+    c.height = height;
+  }
+  return c;
+}
+
+bool SdlBackend::WritePng(const Capture& c, const std::string& pngPath, std::string& error) {
+  namespace fs = std::filesystem;
+  if (c.width <= 0 || c.height <= 0 || c.rgba.size() < static_cast<std::size_t>(c.width) * c.height * 4) {
+    error = "cannot write " + pngPath + ": no picture to write";
     return false;
   }
-  int rc = IMG_SavePNG(s, pngPath.c_str());
+  const fs::path target(pngPath);
+  std::error_code ec;
+  if (target.has_parent_path()) {
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+      error = "cannot write " + pngPath + ": cannot make its folder: " + ec.message();
+      return false;
+    }
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(c.rgba.data()), c.width, c.height,
+                                                      32, c.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = "cannot write " + pngPath + ": " + SDL_GetError();
+    return false;
+  }
+  // A name no other writer uses, in the same folder so the rename stays on one file system.
+  static std::atomic<unsigned> serial{0};
+  fs::path temp = target;
+  temp += ".part-" + std::to_string(SDL_GetPerformanceCounter() % 1000000) + "-" + std::to_string(serial++);
+  int rc = IMG_SavePNG(s, temp.string().c_str());
   SDL_FreeSurface(s);
   if (rc != 0) {
     error = "cannot write " + pngPath + ": " + IMG_GetError();
+    fs::remove(temp, ec);
+    return false;
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    error = "cannot write " + pngPath + ": " + ec.message();
+    fs::remove(temp, ec);
     return false;
   }
   return true;

@@ -82,6 +82,12 @@ class SdlBackend {
   // Pixels of the last rendered frame. For a window, valid between Render and Present.
   Capture ReadPixels();
   bool SaveScreenshot(const std::string& pngPath, std::string& error);
+  // The world alone through the main camera at `width` × `height` pixels (see SdlRenderer::RenderWorld);
+  // empty when it cannot be drawn.
+  Capture RenderWorld(const Scene& scene, int width, int height);
+  // Writes `c` as a PNG file atomically: into a temporary file beside `pngPath`, then renamed over it, so
+  // a full disk or a failed write leaves no half file and an existing one untouched. Makes the folder.
+  static bool WritePng(const Capture& c, const std::string& pngPath, std::string& error);
   // Asks the installed render hook to save the next frame before it is presented.
   void RequestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
   const std::string& lastScreenshotError() const { return screenshotError_; }

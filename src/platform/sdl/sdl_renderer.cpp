@@ -184,6 +184,30 @@ bool SdlRenderer::EnsureScratch() {
   return scratch_ != nullptr;
 }
 
+bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::vector<std::uint8_t>& rgba) {
+  rgba.clear();
+  if (width <= 0 || height <= 0) return false;
+  const int screenW = Screen::width(), screenH = Screen::height();
+  // One whole frame at the asked size: its world layer is the picture.
+  invalid_ = true;
+  worldOnly_ = true;
+  RenderFrame(scene, width, height);
+  worldOnly_ = false;
+  bool ok = layer_ && width_ == width && height_ == height;
+  if (ok) {
+    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, layer_);
+    ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!ok) rgba.clear();
+  }
+  // The screen's frame (and the layer at its size) is made anew by the next RenderFrame.
+  Screen::SetResolution(screenW, screenH);
+  invalid_ = true;
+  return ok;
+}
+
 void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
   drew_ = false;
@@ -207,7 +231,7 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       BuildRenderer(*r);
     }
   }
-  stats_.uiItems = canvas_->Collect(scene, width, height);
+  if (!worldOnly_) stats_.uiItems = canvas_->Collect(scene, width, height);
   SDL_Color bgc = ToSdlColor(bg);
   std::uint64_t key = (static_cast<std::uint64_t>(bgc.r) << 24 | static_cast<std::uint64_t>(bgc.g) << 16 |
                        static_cast<std::uint64_t>(bgc.b) << 8) ^

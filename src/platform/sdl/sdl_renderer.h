@@ -10,6 +10,7 @@
 // nothing changed draws nothing, and lastFrameDrew() says so, so the caller need not present it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,10 @@ class SdlRenderer final : public RenderDevice {
 
   // One frame of `scene` into SDL's default target, which is `width` × `height` pixels.
   void RenderFrame(const Scene& scene, int width, int height);
+  // The world alone (no UI) through the main camera at `width` × `height` pixels, rows top to bottom in
+  // R, G, B, A order, drawn from the scene's data (meshes at that size, not the screen scaled up). The
+  // screen's own frame is drawn whole again next time. False (and `rgba` empty) when SDL cannot.
+  bool RenderWorld(const Scene& scene, int width, int height, std::vector<std::uint8_t>& rgba);
   // The next frame draws every pixel again.
   void InvalidateAll() { invalid_ = true; }
   // Whether the target keeps its pixels between frames, so only damaged rectangles need drawing (on by
@@ -127,6 +132,7 @@ class SdlRenderer final : public RenderDevice {
   bool partial_ = true;
   bool invalid_ = true;
   bool drew_ = false;
+  bool worldOnly_ = false;  // RenderWorld: the canvas is not collected
   std::uint64_t frameKey_ = 0;
   Matrix2D worldToPixels_;
   std::vector<Mask> masks_;

@@ -1,0 +1,140 @@
+#include "app/picture_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "app/backend.h"
+#include "game/script.h"
+#include "platform/core/scene.h"
+#include "platform/render/render.h"
+#include "presentation/capture_image_ui_controller.h"
+#include "presentation/photo_backdrop.h"
+
+namespace db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// XDG_PICTURES_DIR from a user-dirs.dirs file: `XDG_PICTURES_DIR="$HOME/Pictures"` or an absolute path.
+fs::path PicturesDirFrom(const fs::path& file, const std::string& home) {
+  std::ifstream in(file);
+  std::string line;
+  fs::path found;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    std::string value = line.substr(start + key.size());
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (!value.empty() && value.front() == '/') found = value;  // the last line that names one wins
+  }
+  return found;
+}
+
+}  // namespace
+
+fs::path PictureExport::Folder() {
+  const std::string home = Env("HOME");
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  fs::path pictures;
+  if (!config.empty()) pictures = PicturesDirFrom(fs::path(config) / "user-dirs.dirs", home);
+  if (pictures.empty()) pictures = fs::path(home.empty() ? "." : home) / "Pictures";
+  return pictures / "Doodlebloom";
+}
+
+fs::path PictureExport::Resolve(const std::string& file) {
+  fs::path p(file);
+  return p.has_parent_path() ? p : Folder() / p;
+}
+
+bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
+                             std::string& error) {
+  auto* card = scene.FindFirst<CaptureImageUIController>();
+  RectTransform* body = card ? card->mainObject.get() : nullptr;
+  CanvasGroup* group = card ? card->canvasGroup.get() : nullptr;
+  if (!body || !body->gameObject()->activeInHierarchy() || (group && group->alpha <= 0.0f)) {
+    error = "no photo card is shown: win a level first";
+    return false;
+  }
+  // The card's body on screen (y up), with a margin for the tape and ribbon that stand out of it.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (Vec2 c : body->ScreenCorners()) {
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x);
+    y1 = std::max(y1, c.y);
+  }
+  const float margin = 0.04f * std::max(x1 - x0, y1 - y0);
+  x0 -= margin;
+  y0 -= margin;
+  x1 += margin;
+  y1 += margin;
+  const int h = Screen::height();
+  const int left = static_cast<int>(std::floor(x0));
+  const int top = static_cast<int>(std::floor(static_cast<float>(h) - y1));
+  saved = Resolve(file);
+  return backend.SaveScreenPart(left, top, static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0)),
+                                saved.string(), error);
+}
+
+bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
+                                std::string& error) {
+  Script* script = scene.FindFirst<Script>();
+  Camera* cam = Camera::Main(scene);
+  const Vec4 b = script ? script->currentBound : Vec4{};
+  if (!script || !cam || b.z <= b.x || b.w <= b.y) {
+    error = "no picture to save: no level is open";
+    return false;
+  }
+  // The picture with a tenth of its size as a white border, at kLongSide pixels on its long side.
+  const float w = (b.z - b.x) * 1.1f, ht = (b.w - b.y) * 1.1f;
+  const int pw = w >= ht ? kLongSide : std::max(1, static_cast<int>(std::lround(kLongSide * w / ht)));
+  const int ph = w >= ht ? std::max(1, static_cast<int>(std::lround(kLongSide * ht / w))) : kLongSide;
+
+  Transform& t = cam->gameObject()->transform();
+  const Vec3 position = t.position();
+  const float rotation = t.rotationZ();
+  const float size = cam->orthographicSize;
+  const CameraClearFlags clear = cam->clearFlags;
+  const Rgba background = cam->backgroundColor;
+  t.SetPosition({(b.x + b.z) * 0.5f, (b.y + b.w) * 0.5f, position.z});
+  t.SetRotationZ(0.0f);
+  cam->orthographicSize = ht * 0.5f;
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+  // The backdrop behind the photo card is the card's, not the picture's.
+  std::vector<std::pair<SpriteRenderer*, bool>> hidden;
+  if (auto* backdrop = scene.FindFirst<PhotoBackdrop>())
+    for (SpriteRenderer* r : {backdrop->fill.get(), backdrop->paper.get()})
+      if (r) {
+        hidden.emplace_back(r, r->enabled());
+        r->SetEnabled(false);
+      }
+  saved = Resolve(file);
+  const bool ok = backend.SaveWorld(scene, pw, ph, saved.string(), error);
+  for (auto [r, was] : hidden) r->SetEnabled(was);
+  t.SetPosition(position);
+  t.SetRotationZ(rotation);
+  cam->orthographicSize = size;
+  cam->clearFlags = clear;
+  cam->backgroundColor = background;
+  return ok;
+}
+
+}  // namespace db

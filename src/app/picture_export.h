@@ -1,0 +1,35 @@
+// Keeping what the player made as PNG files: the photo card as it stands on the screen, and the finished
+// picture alone on a clean background, drawn again from its data at a high resolution (not the screen
+// scaled up). Files go to the player's pictures folder unless a path with a folder is given.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace db {
+
+class Backend;
+class Scene;
+
+class PictureExport {
+ public:
+  // The long side of an exported picture, in pixels.
+  static constexpr int kLongSide = 2048;
+
+  // $XDG_PICTURES_DIR/Doodlebloom, read from user-dirs.dirs in $XDG_CONFIG_HOME (else ~/.config);
+  // ~/Pictures/Doodlebloom when that names none.
+  static std::filesystem::path Folder();
+  // A bare file name goes into Folder(); a path with a folder part is used as it stands.
+  static std::filesystem::path Resolve(const std::string& file);
+
+  // The photo card of a won level, cut from the last drawn frame. False with `error` (one line) when no
+  // card is shown or the file cannot be written; `saved` is the file written.
+  static bool SaveCard(Scene& scene, Backend& backend, const std::string& file, std::filesystem::path& saved,
+                       std::string& error);
+  // The current level's picture alone, kLongSide pixels on its long side, on white. The camera and the
+  // screen are as they were afterwards.
+  static bool SavePicture(Scene& scene, Backend& backend, const std::string& file, std::filesystem::path& saved,
+                          std::string& error);
+};
+
+}  // namespace db
