@@ -63,6 +63,18 @@ fs::path PictureExport::Resolve(const std::string& file) {
   return p.has_parent_path() ? p : Folder() / p;
 }
 
+namespace {
+
+// The folder of `path` made when missing; false with `error` when it cannot be.
+bool MakeFolderFor(const fs::path& path, std::string& error) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (ec) error = "cannot write " + path.string() + ": cannot make its folder: " + ec.message();
+  return !ec;
+}
+
+}  // namespace
+
 bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
                              std::string& error) {
   auto* card = scene.FindFirst<CaptureImageUIController>();
@@ -89,6 +101,7 @@ bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& 
   const int left = static_cast<int>(std::floor(x0));
   const int top = static_cast<int>(std::floor(static_cast<float>(h) - y1));
   saved = Resolve(file);
+  if (!MakeFolderFor(saved, error)) return false;
   return backend.SaveScreenPart(left, top, static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0)),
                                 saved.string(), error);
 }
@@ -127,7 +140,7 @@ bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::strin
         r->SetEnabled(false);
       }
   saved = Resolve(file);
-  const bool ok = backend.SaveWorld(scene, pw, ph, saved.string(), error);
+  const bool ok = MakeFolderFor(saved, error) && backend.SaveWorld(scene, pw, ph, saved.string(), error);
   for (auto [r, was] : hidden) r->SetEnabled(was);
   t.SetPosition(position);
   t.SetRotationZ(rotation);

@@ -539,13 +539,6 @@ bool SdlBackend::WritePng(const Capture& c, const std::string& pngPath, std::str
   }
   const fs::path target(pngPath);
   std::error_code ec;
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      error = "cannot write " + pngPath + ": cannot make its folder: " + ec.message();
-      return false;
-    }
-  }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(c.rgba.data()), c.width, c.height,
                                                       32, c.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {

@@ -86,7 +86,7 @@ class SdlBackend {
   // empty when it cannot be drawn.
   Capture RenderWorld(const Scene& scene, int width, int height);
   // Writes `c` as a PNG file atomically: into a temporary file beside `pngPath`, then renamed over it, so
-  // a full disk or a failed write leaves no half file and an existing one untouched. Makes the folder.
+  // a full disk or a failed write leaves no half file and an existing one untouched. The folder must exist.
   static bool WritePng(const Capture& c, const std::string& pngPath, std::string& error);
   // Asks the installed render hook to save the next frame before it is presented.
   void RequestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
