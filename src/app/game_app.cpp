@@ -30,6 +30,7 @@
 #include "platform/services/http_remote_config.h"
 #include "platform/services/services.h"
 #include "platform/core/tween.h"
+#include "profile/album.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 
@@ -114,6 +115,7 @@ bool GameApp::Prepare(std::string& error) {
   Log::SetFile(dataDir / "game.log");
   try {
     Prefs::SetShared(std::shared_ptr<Prefs>(Prefs::Open(dataDir / "prefs.sqlite3")));
+    Album::Shared();  // read (or set up) now, so that a problem with it is logged at start-up
   } catch (const PrefsError& e) {
     error = e.what();  // names the store or its folder, and the reason
     return false;

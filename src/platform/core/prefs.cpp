@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <limits>
 
 #include "platform/core/log.h"
+#include "platform/core/sqlite_statement.h"
 
 namespace db {
 namespace {
@@ -73,14 +75,6 @@ void Exec(sqlite3* db, const char* sql, const std::filesystem::path& path) {
   int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) FailOpen(db, rc, path);
 }
-
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  Statement() = default;
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  ~Statement() { sqlite3_finalize(stmt); }
-};
 
 std::string UtcStamp() {
   std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -169,7 +163,7 @@ void Prefs::OpenConnection() {
   Exec(db_, "PRAGMA synchronous=FULL", path_);
   Exec(db_, kSchema, path_);
 
-  Statement check;
+  SqliteStatement check;
   rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check.stmt, nullptr);
   if (rc != SQLITE_OK) FailOpen(db_, rc, path_);
   rc = sqlite3_step(check.stmt);
@@ -187,7 +181,7 @@ void Prefs::CloseConnection() {
 }
 
 void Prefs::ReadAll() {
-  Statement select;
+  SqliteStatement select;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &select.stmt, nullptr);
   if (rc != SQLITE_OK) FailOpen(db_, rc, path_);
   std::map<std::string, Value, std::less<>> loaded;
@@ -327,9 +321,36 @@ std::vector<std::pair<std::string, Prefs::Value>> Prefs::Entries() const {
   return {values_.begin(), values_.end()};
 }
 
+bool Prefs::TablesPending() const {
+  for (const auto& table : tables_) {
+    const bool writes = db_ == nullptr || std::find(loadedTables_.begin(), loadedTables_.end(), table.get()) !=
+                                              loadedTables_.end();
+    if (writes && table->HasPending()) return true;
+  }
+  return false;
+}
+
 bool Prefs::HasUnsavedChanges() const {
   std::lock_guard lock(mutex_);
-  return dirty_;
+  return dirty_ || TablesPending();
+}
+
+std::shared_ptr<PrefsTable> Prefs::AddTable(std::shared_ptr<PrefsTable> table) {
+  std::lock_guard lock(mutex_);
+  for (const auto& existing : tables_) {
+    if (existing->Name() == table->Name()) return existing;
+  }
+  tables_.push_back(table);
+  if (db_ != nullptr && table->Load(db_)) loadedTables_.push_back(table.get());
+  return table;
+}
+
+std::shared_ptr<PrefsTable> Prefs::FindTable(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& table : tables_) {
+    if (table->Name() == name) return table;
+  }
+  return nullptr;
 }
 
 std::string Prefs::LastSaveError() const {
@@ -344,9 +365,10 @@ int Prefs::SaveFailureCount() const {
 
 bool Prefs::Save() {
   std::lock_guard lock(mutex_);
-  if (!dirty_) return true;
+  if (!dirty_ && !TablesPending()) return true;
   if (db_ == nullptr) {
     dirty_ = false;
+    for (const auto& table : tables_) table->Committed();
     return true;
   }
   if (!WriteAll()) {
@@ -354,12 +376,14 @@ bool Prefs::Save() {
     return false;
   }
   dirty_ = false;
+  for (PrefsTable* table : loadedTables_) table->Committed();
   lastSaveError_.clear();
   return true;
 }
 
 // The whole table is rewritten: the store is small, and replacing everything inside one transaction
-// makes "old state or new state" hold for deletes and type changes as well as for sets.
+// makes "old state or new state" hold for deletes and type changes as well as for sets. Only a changed
+// table of values is rewritten; the added tables write just their pending rows in the same transaction.
 bool Prefs::WriteAll() {
   std::string failure;
   auto fail = [&](const char* step) {
@@ -368,8 +392,17 @@ bool Prefs::WriteAll() {
   };
   auto run = [&]() {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
+    for (PrefsTable* table : loadedTables_) {
+      if (!table->HasPending()) continue;
+      std::string why;
+      if (!table->WritePending(db_, why)) {
+        failure = std::string(table->Name()) + ": " + why;
+        return false;
+      }
+    }
+    if (!dirty_) return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK || fail("commit");
     if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("clear");
-    Statement insert;
+    SqliteStatement insert;
     if (sqlite3_prepare_v2(db_, "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
                            &insert.stmt, nullptr) != SQLITE_OK) {
       return fail("prepare");

@@ -14,6 +14,7 @@
 //    left untouched and makes Open throw PrefsError naming the file and the reason, as does a folder
 //    that cannot be written or a read-only store file.
 //  - A failed Save() logs, returns false and keeps the values pending for the next Save().
+//  - Tables added with AddTable (prefs_table.h) are written in the same transaction as the values.
 // Main thread use is expected; calls are nevertheless serialised by a lock.
 #pragma once
 
@@ -29,6 +30,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/core/prefs_table.h"
 
 struct sqlite3;
 
@@ -69,10 +72,16 @@ class Prefs {
   // Every key with its typed value, sorted by key.
   std::vector<std::pair<std::string, Value>> Entries() const;
 
+  // Adds a table of its own to this store (loading it at once when the store has a file) and returns it;
+  // a table of the same name already added is kept and returned instead.
+  std::shared_ptr<PrefsTable> AddTable(std::shared_ptr<PrefsTable> table);
+  // The table added under `name`, or null.
+  std::shared_ptr<PrefsTable> FindTable(std::string_view name) const;
+
   // Writes the whole store in one durable transaction. Returns true when the file holds exactly what the
   // store holds now (also when nothing changed, and always for an in-memory store).
   bool Save();
-  // True when a value changed since the last successful Save().
+  // True when a value changed, or a table has rows to write, since the last successful Save().
   bool HasUnsavedChanges() const;
   // Why the last Save() failed (naming the file and the reason); empty when it succeeded or none ran.
   std::string LastSaveError() const;
@@ -98,12 +107,15 @@ class Prefs {
   void ReadAll();
   void MoveAside(const std::string& reason);
   bool WriteAll();
+  bool TablesPending() const;
 
   std::filesystem::path path_;
   std::filesystem::path movedAside_;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
   bool dirty_ = false;
+  std::vector<std::shared_ptr<PrefsTable>> tables_;
+  std::vector<PrefsTable*> loadedTables_;  // those that loaded and may write
   std::string lastSaveError_;
   int saveFailures_ = 0;
   mutable std::mutex mutex_;
