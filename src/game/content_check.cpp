@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "colour/colour_vision.h"
 #include "game/content_limits.h"
 #include "platform/spline/spline.h"
 
@@ -336,9 +337,24 @@ void ContentCheck::CheckPicture(const Picture& picture, const std::string& file,
     faults.push_back({file, "$.colorSplines", "no colour spline has ColorAreaPoints: there is nothing to colour"});
 }
 
+void ContentCheck::CheckColours(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults) {
+  for (std::size_t i = 0; i < picture.colorSplines.size(); ++i) {
+    const auto& cap = picture.colorSplines[i].colorAreaPoints;
+    if (!cap) continue;
+    const std::array<Rgba, 3> offered = {cap->colorA, cap->colorB, cap->colorC};
+    if (auto c = ColourVision::FindConfusion(offered))
+      faults.push_back({file, Key(Index("$.colorSplines", i), "ColorAreaPoints"),
+                        "colours a player cannot tell apart: " + ColourVision::Describe(offered, *c) +
+                            "; offer another wrong colour"});
+  }
+}
+
 std::vector<ContentFault> ContentCheck::CheckPictureFile(const std::filesystem::path& path, const std::string& file) {
   std::vector<ContentFault> faults;
-  if (auto picture = LevelLoader::ReadPictureFile(path, file, faults)) CheckPicture(*picture, file, faults);
+  if (auto picture = LevelLoader::ReadPictureFile(path, file, faults)) {
+    CheckPicture(*picture, file, faults);
+    CheckColours(*picture, file, faults);
+  }
   return faults;
 }
 
@@ -370,7 +386,11 @@ ContentCheck::Report ContentCheck::CheckPath(const std::filesystem::path& path) 
     std::set<std::string> seen;
     for (const ContentFault& f : report.faults) seen.insert(f.file);
     for (const auto* list : {&table.levelTemplates, &table.levelGalleryTemplates})
-      for (const LevelTableEntry& e : *list) seen.insert((path / "levels" / e.file).generic_string());
+      for (const LevelTableEntry& e : *list) {
+        const std::string display = (path / "levels" / e.file).generic_string();
+        // The table has left out the pictures with faults; the colours of the others are judged here.
+        if (seen.insert(display).second && e.picture) CheckColours(*e.picture, display, report.faults);
+      }
     for (const fs::path& f : jsonFiles(path / "levels")) {
       ++report.pictures;
       const std::string display = f.generic_string();

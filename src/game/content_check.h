@@ -28,7 +28,13 @@ class ContentCheck {
   //  - a GalleryAreaExtension's targetOrthographicSize is positive and within its limit.
   static void CheckPicture(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults);
 
-  // Reads and checks one picture file; `file` names it in the faults.
+  // The colours of every area: its three colours stay apart with normal vision, protanopia,
+  // deuteranopia and tritanopia, and get three different names (ColourVision::FindConfusion). A picture
+  // that falls short is still playable, so the game loads it; check-content and the importer hold
+  // content to it.
+  static void CheckColours(const Picture& picture, const std::string& file, std::vector<ContentFault>& faults);
+
+  // Reads and checks one picture file (CheckPicture and CheckColours); `file` names it in the faults.
   static std::vector<ContentFault> CheckPictureFile(const std::filesystem::path& path, const std::string& file);
 
   struct Report {

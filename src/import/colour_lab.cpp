@@ -1,18 +1,14 @@
 #include "import/colour_lab.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace db {
 
 namespace {
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
-double LabF(double t) {
-  constexpr double d = 6.0 / 29.0;
-  return t > d * d * d ? std::cbrt(t) : t / (3 * d * d) + 4.0 / 29.0;
+Rgba AsRgba(const SvgColour& c) {
+  return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1.0f};
 }
 
 SvgColour Hex(unsigned rgb) {
@@ -29,34 +25,34 @@ const std::vector<SvgColour>& Palette() {
   return p;
 }
 
+// How well three colours do as one area's offer: 1 or more when they pass both rules, less the further
+// the worse of the two falls short; below 0 when two of them would share a name.
+double Score(const SvgColour& right, const SvgColour& x, const SvgColour& y) {
+  const std::array<Rgba, 3> offered = {AsRgba(right), AsRgba(x), AsRgba(y)};
+  const double normal = std::min({ColourLab::DeltaE(right, x), ColourLab::DeltaE(right, y), ColourLab::DeltaE(x, y)});
+  double score = normal / ColourLab::kMinDistance;
+  if (auto c = ColourVision::FindConfusion(offered))
+    score = c->sharedName.empty() ? std::min(score, c->distance / ColourVision::kMinDistance) : -1.0;
+  return score;
+}
+
 }  // namespace
 
-ColourLab::Lab ColourLab::FromRgb(const SvgColour& c) {
-  double r = Linear(c.r), g = Linear(c.g), b = Linear(c.b);
-  double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-  double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-  double fx = LabF(x), fy = LabF(y), fz = LabF(z);
-  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
+ColourLab::Lab ColourLab::FromRgb(const SvgColour& c) { return ColourVision::ToLab(AsRgba(c)); }
 
-double ColourLab::DeltaE(const SvgColour& x, const SvgColour& y) {
-  Lab a = FromRgb(x), b = FromRgb(y);
-  return std::sqrt((a.l - b.l) * (a.l - b.l) + (a.a - b.a) * (a.a - b.a) + (a.b - b.b) * (a.b - b.b));
-}
+double ColourLab::DeltaE(const SvgColour& x, const SvgColour& y) { return ColourVision::DeltaE(AsRgba(x), AsRgba(y)); }
 
 std::array<SvgColour, 2> ColourLab::WrongColours(const SvgColour& right, unsigned variant) {
   const std::vector<SvgColour>& p = Palette();
   std::vector<std::array<std::size_t, 2>> good;
   std::array<std::size_t, 2> best{0, 1};
-  double bestLeast = -1;
+  double bestScore = -2;
   for (std::size_t i = 0; i < p.size(); ++i) {
-    double di = DeltaE(right, p[i]);
     for (std::size_t j = i + 1; j < p.size(); ++j) {
-      double least = std::min({di, DeltaE(right, p[j]), DeltaE(p[i], p[j])});
-      if (least >= kMinDistance) good.push_back({i, j});
-      if (least > bestLeast) {
-        bestLeast = least;
+      double score = Score(right, p[i], p[j]);
+      if (score >= 1.0) good.push_back({i, j});
+      if (score > bestScore) {
+        bestScore = score;
         best = {i, j};
       }
     }

@@ -839,9 +839,11 @@ std::optional<SvgImportResult> SvgImporter::Import(const SvgDocument& doc, const
     return std::nullopt;
   }
 
-  // The same check the game runs: an import that does not pass it is refused, never written.
+  // The same check the game runs, and check-content's colour rule: an import that does not pass them is
+  // refused, never written.
   std::vector<ContentFault> faults;
   ContentCheck::CheckPicture(pic, options.name, faults);
+  ContentCheck::CheckColours(pic, options.name, faults);
   if (!faults.empty()) {
     refusal = "the picture made does not pass the content check: " + faults.front().path + ": " + faults.front().message;
     return std::nullopt;

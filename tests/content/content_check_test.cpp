@@ -53,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"start_point_outside.json", "$.colorSplines[0].ColorAreaPoints.startPoint",
                    "(35, 0) lies outside the area"},
         BrokenCase{"coverage_point_outside.json", "$.colorSplines[0].ColorAreaPoints.points[1]",
-                   "(0, -25) lies outside the area"}),
+                   "(0, -25) lies outside the area"},
+        BrokenCase{"colours_alike.json", "$.colorSplines[0].ColorAreaPoints",
+                   "#ffbf00 and #8ac926 look alike with protanopia (ΔE 2.8, below 10)"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
       std::string n = info.param.file;
       n = n.substr(0, n.find('.'));
@@ -219,11 +221,15 @@ TEST(CheckContentCommand, FaultsGoOneALineAndExitWithOne) {
 TEST(CheckContentCommand, AContentFolderChecksItsTableAndUnlistedPictures) {
   ContentCheck::Report r = ContentCheck::CheckPath(Fixture("table"));
   EXPECT_TRUE(r.table);
-  EXPECT_EQ(r.pictures, 3);
+  EXPECT_EQ(r.pictures, 4);
   std::vector<std::string> where;
   for (const ContentFault& f : r.faults) where.push_back(f.path);
+  // The table keeps alike.json (it plays); its colours are a fault of check-content's own.
   EXPECT_EQ(where, (std::vector<std::string>{"$.colorSplines[0].ColorAreaPoints.accurateColorIndex",
-                                             "$.levelTemplates[2]", "$.levelTemplates[4]"}));
+                                             "$.levelTemplates[2]", "$.levelTemplates[4]",
+                                             "$.colorSplines[0].ColorAreaPoints"}));
+  EXPECT_NE(r.faults.back().file.find("alike.json"), std::string::npos);
+  EXPECT_NE(r.faults.back().message.find("with deuteranopia"), std::string::npos) << r.faults.back().message;
 }
 
 TEST(CheckContentCommand, AMissingPathIsAUsageError) {

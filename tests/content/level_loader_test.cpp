@@ -137,13 +137,15 @@ TEST(LevelLoader, TheTableLeavesOutFaultyPicturesWithOneLogLineEach) {
   Log::Clear();
   std::vector<ContentFault> faults;
   LevelCollection c = LevelLoader::LoadLevelTable(Fixture("table"), {}, &faults);
-  // levelTemplates lists good, bad, missing, good, no_outline; the gallery no_outline, bad, good.
+  // levelTemplates lists good, bad, missing, good, no_outline; the gallery no_outline, bad, good, alike
+  // (colours some players cannot tell apart: check-content's fault, but the game plays it).
   ASSERT_EQ(c.levelTemplates.size(), 2u);
   EXPECT_EQ(c.levelTemplates[0].name, "good");
   EXPECT_EQ(c.levelTemplates[1].name, "good");
-  ASSERT_EQ(c.levelGalleryTemplates.size(), 2u);
+  ASSERT_EQ(c.levelGalleryTemplates.size(), 3u);
   EXPECT_EQ(c.levelGalleryTemplates[0].name, "no_outline");  // a gallery picture needs no outline
   EXPECT_EQ(c.levelGalleryTemplates[1].name, "good");
+  EXPECT_EQ(c.levelGalleryTemplates[2].name, "alike");
 
   std::vector<std::string> lines = Log::Lines();
   auto count = [&](const std::string& what) {

@@ -277,16 +277,26 @@ TEST(SvgImporter, WhatCannotBecomeALevelIsRefused) {
   }
 }
 
-TEST(ColourLab, WrongColoursAreClearlyDifferentFromTheRightOneAndEachOther) {
-  for (SvgColour right : {SvgColour{1, 0, 0}, SvgColour{1, 1, 1}, SvgColour{0.2, 0.6, 0.3}, SvgColour{1, 0.85, 0.25},
-                          SvgColour{0.5, 0.5, 0.5}, SvgColour{0.1, 0.1, 0.5}}) {
-    for (unsigned variant = 0; variant < 5; ++variant) {
-      std::array<SvgColour, 2> w = ColourLab::WrongColours(right, variant);
-      EXPECT_GE(ColourLab::DeltaE(right, w[0]), ColourLab::kMinDistance);
-      EXPECT_GE(ColourLab::DeltaE(right, w[1]), ColourLab::kMinDistance);
-      EXPECT_GE(ColourLab::DeltaE(w[0], w[1]), ColourLab::kMinDistance);
-    }
-  }
+// Whatever colour an area has, the two wrong colours offered with it are far from it and from each other,
+// and all three stay apart for players with protanopia, deuteranopia or tritanopia and get three names.
+TEST(ColourLab, WrongColoursAreClearlyDifferentForEveryPlayer) {
+  for (double r = 0; r <= 1.0; r += 0.25)
+    for (double g = 0; g <= 1.0; g += 0.25)
+      for (double b = 0; b <= 1.0; b += 0.25) {
+        const SvgColour right{r, g, b};
+        for (unsigned variant = 0; variant < 3; ++variant) {
+          std::array<SvgColour, 2> w = ColourLab::WrongColours(right, variant);
+          EXPECT_GE(ColourLab::DeltaE(right, w[0]), ColourLab::kMinDistance);
+          EXPECT_GE(ColourLab::DeltaE(right, w[1]), ColourLab::kMinDistance);
+          EXPECT_GE(ColourLab::DeltaE(w[0], w[1]), ColourLab::kMinDistance);
+          auto rgba = [](const SvgColour& c) {
+            return Rgba{static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1.0f};
+          };
+          const std::array<Rgba, 3> offered = {rgba(right), rgba(w[0]), rgba(w[1])};
+          auto confusion = ColourVision::FindConfusion(offered);
+          EXPECT_FALSE(confusion) << ColourVision::Describe(offered, *confusion);
+        }
+      }
   EXPECT_NEAR(ColourLab::DeltaE({1, 1, 1}, {0, 0, 0}), 100.0, 0.1);
 }
 

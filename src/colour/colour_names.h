@@ -1,0 +1,20 @@
+// The names the colour-blind aid writes on the colour buttons: a table of named colours, and for any
+// colour the name of the nearest one in CIELAB.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/types.h"
+
+namespace db {
+
+class ColourNames {
+ public:
+  // Upper-case, at most 11 characters ("SKY BLUE", "DARK GREEN").
+  static std::string_view NameOf(Rgba c);
+  // Every name of the table, in table order.
+  static std::vector<std::string_view> All();
+};
+
+}  // namespace db
