@@ -33,10 +33,15 @@
 #include "profile/album.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
+#include "screens/toast.h"
 
 namespace db {
 
 namespace {
+
+// What the window says when a save fails; the store keeps the values and tries again.
+constexpr const char* kSaveFailedNotice =
+    "Progress not saved; the game tries again at the next pause or quit.";
 
 // The ad script and the service settings are small; anything larger is not one.
 constexpr std::size_t kMaxServiceFileBytes = 1u << 20;
@@ -98,6 +103,8 @@ void GameApp::WatchSignalsAndSaves() {
     saveFailuresSeen_ = failures;
     std::cerr << "doodlebloom: warning: " << store.LastSaveError()
               << "; the progress is kept in memory and saved again at the next pause or quit\n";
+    // The player sees it too, without being stopped: the details are on stderr and in the log.
+    Toast::Instance(loop_->scene()).Show(kSaveFailedNotice);
   }
 }
 

@@ -33,6 +33,7 @@
 #include "services/ad_manager.h"
 #include "services/ads_utility.h"
 #include "screens/house_ad_network.h"
+#include "screens/toast.h"
 #include "services/analytics_service.h"
 #include "presentation/loading_controller.h"
 #include "services/vibration_service.h"
@@ -900,6 +901,13 @@ void Register(Scene& scene, bool dev) {
   screens_automation::Register(scene);
   StateDump::Register("gallery", [sp] { return GallerySection(*sp); });
   StateDump::Register("resume", [sp] { return ResumeSection(*sp); });
+  StateDump::Register("toast", [] {
+    ojson out = ojson::object();
+    const bool exists = Toast::IsInstanceExisting();
+    out["shown"] = exists ? Toast::Instance().shownText() : std::string();
+    out["waiting"] = exists ? Toast::Instance().waitingCount() : 0;
+    return out;
+  });
 }
 
 }  // namespace db::game_automation

@@ -43,7 +43,7 @@ nlohmann::ordered_json EmptyFor(const std::string& key) {
 const std::vector<std::string>& StateDump::Keys() {
   static const std::vector<std::string> keys = {"prefs", "profile", "analytics", "userProperties", "log",
                                                 "game",  "hud",     "winCard",   "ads",
-                                                "gallery", "skins", "settings", "rate", "resume"};
+                                                "gallery", "skins", "settings", "rate", "resume", "toast"};
   return keys;
 }
 

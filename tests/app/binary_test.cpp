@@ -49,16 +49,25 @@ std::string ReadFile(const fs::path& p) {
 
 // Runs the binary with `args` (shell words) and `env` assignments in front, capturing both streams.
 // `shell` runs first in the same shell (e.g. to set a resource limit); standard input is `input`.
-Result RunBinary(const std::string& args, const std::string& env = "", const std::string& shell = "",
+// `fileLimitKiB` above 0 runs the binary with that file size limit, as a full disk would stop it; its
+// standard output then reaches the test through a pipe, so a dump written there is whole.
+Result RunBinary(const std::string& args, const std::string& env = "", int fileLimitKiB = 0,
                  const std::string& input = "/dev/null") {
   static int counter = 0;
   fs::path dir = TempDir("run" + std::to_string(++counter));
-  std::string cmd = shell + "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " + std::string(DB_BINARY_DIR) +
-                    "/bin/doodlebloom " + args + " >" + (dir / "out").string() + " 2>" + (dir / "err").string() +
-                    " <" + input;
-  int status = std::system(cmd.c_str());
+  const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + env + " " +
+                          std::string(DB_BINARY_DIR) + "/bin/doodlebloom " + args + " 2>" + (dir / "err").string() +
+                          " <" + input;
   Result r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (fileLimitKiB > 0) {
+    const std::string cmd = "{ (trap '' XFSZ; ulimit -f " + std::to_string(fileLimitKiB) + "; exec " + run +
+                            "); echo $? >" + (dir / "code").string() + "; } | cat >" + (dir / "out").string();
+    std::system(cmd.c_str());
+    r.code = std::stoi("0" + ReadFile(dir / "code"));
+  } else {
+    int status = std::system((run + " >" + (dir / "out").string()).c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   r.out = ReadFile(dir / "out");
   r.err = ReadFile(dir / "err");
   fs::remove_all(dir);
@@ -184,7 +193,7 @@ TEST(Binary, ScriptsAreRegularFilesOfBoundedSizeAndDepthOrStandardInput) {
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << c.script << " -> " << r.err;
   }
   fs::path ok = WriteScript("stdin", R"([{"wait": 0.1}, {"app": "quit"}])");
-  Result r = RunBinary("--headless --render none --data-dir " + (dir / "data").string() + " --script -", "", "", ok.string());
+  Result r = RunBinary("--headless --render none --data-dir " + (dir / "data").string() + " --script -", "", 0, ok.string());
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
@@ -207,7 +216,7 @@ TEST(Binary, DumpStateHasEveryKeyInOrderAndTheStoreSurvivesTheRun) {
   std::vector<std::string> keys;
   for (auto it = dump.begin(); it != dump.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"prefs", "profile", "analytics", "userProperties", "log", "game", "hud",
-                                            "winCard", "ads", "gallery", "skins", "settings", "rate", "resume"}));
+                                            "winCard", "ads", "gallery", "skins", "settings", "rate", "resume", "toast"}));
   EXPECT_TRUE(dump["log"].is_array());
   EXPECT_TRUE(dump["analytics"].is_array());
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
@@ -351,13 +360,19 @@ TEST(Binary, AFailedSaveWarnsAndAFinalSaveThatFailsExitsTwoKeepingWhatWasSaved) 
   ASSERT_EQ(RunBinary("--headless --render none --autoplay 1 --data-dir " + data.string()).code, 0);
   ASSERT_EQ(StoredLevel(data), 2);
   const std::string before = ReadFile(data / "prefs.sqlite3");
-  // A file size limit of 2 KiB makes every write of the store's journal fail, as a full disk does.
+  // A file size limit of 4 KiB makes every write of the store's journal fail, as a full disk does.
   fs::path script = WriteScript("unsaved", R"([{"play_level": "right"}, {"tap": "buttonNext"}, {"app": "pause"},
                                               {"app": "resume"}, {"wait": 0.5}])");
-  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string(), "",
-                       "trap '' XFSZ; ulimit -f 4; ");
+  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string() +
+                           " --dump-state -",
+                       "", 4);
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_NE(r.err.find("warning: the preferences store"), std::string::npos) << "the pause save:\n" << r.err;
+  // The player is told on screen as well, by the notice that takes no touches.
+  auto dump = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << r.out;
+  EXPECT_NE(dump["toast"]["shown"].get<std::string>().find("Progress not saved"), std::string::npos)
+      << dump["toast"].dump();
   EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("progress since the last good save is lost"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(data / "prefs.sqlite3"), before) << "a failed save must not touch what was saved";
