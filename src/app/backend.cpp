@@ -66,13 +66,14 @@ class SdlAppBackend final : public Backend {
   }
 
   bool SaveWorld(Scene& scene, int width, int height, const std::string& pngPath, std::string& error) override {
-    sdl::Capture c = b_->RenderWorld(scene, width, height);
-    if (c.width <= 0) {
-      error = "cannot draw the picture at " + std::to_string(width) + "x" + std::to_string(height) + ": " +
-              SDL_GetError();
-      return false;
-    }
-    return sdl::SdlBackend::WritePng(c, pngPath, error);
+    sdl::Capture c;
+    return DrawWorld(scene, width, height, c, error) && sdl::SdlBackend::WritePng(c, pngPath, error);
+  }
+
+  bool RenderWorldPng(Scene& scene, int width, int height, std::vector<std::uint8_t>& png,
+                      std::string& error) override {
+    sdl::Capture c;
+    return DrawWorld(scene, width, height, c, error) && sdl::SdlBackend::EncodePng(c, png, error);
   }
 
   int RefreshRate() const override {
@@ -98,6 +99,14 @@ class SdlAppBackend final : public Backend {
   bool LastFrameDrew() const override { return b_->renderer().lastFrameDrew(); }
 
  private:
+  bool DrawWorld(Scene& scene, int width, int height, sdl::Capture& c, std::string& error) {
+    c = b_->RenderWorld(scene, width, height);
+    if (c.width > 0) return true;
+    error = "cannot draw the picture at " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+            SDL_GetError();
+    return false;
+  }
+
   std::unique_ptr<sdl::SdlBackend> b_;
 };
 

@@ -2,9 +2,11 @@
 // Kept behind this small interface so the loops in GameApp read the same for both targets.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/key_commands.h"
 
@@ -37,6 +39,9 @@ class Backend {
                               std::string& error) = 0;
   // Draws the world alone (no UI) through the main camera at `width` × `height` pixels and saves it.
   virtual bool SaveWorld(Scene& scene, int width, int height, const std::string& pngPath, std::string& error) = 0;
+  // The same drawing as SaveWorld, as the bytes of a PNG file.
+  virtual bool RenderWorldPng(Scene& scene, int width, int height, std::vector<std::uint8_t>& png,
+                              std::string& error) = 0;
   // Display refresh rate in Hz (60 when unknown).
   virtual int RefreshRate() const { return 60; }
   // Milliseconds since the backend started (the window loop's clock).

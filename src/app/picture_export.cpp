@@ -4,13 +4,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "app/backend.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "profile/album.h"
 #include "game/script.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
+#include "outline/pencil_controller.h"
+#include "platform/media/effects.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/photo_backdrop.h"
 
@@ -106,8 +112,12 @@ bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& 
                                 saved.string(), error);
 }
 
-bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
-                                std::string& error) {
+namespace {
+
+// Points the main camera at the current level's picture, untilted on white, with a tenth of the picture's
+// size as a border, and runs `draw` with the size in pixels that puts `longSide` on its long side; then
+// puts camera and backdrop back.
+bool DrawFramedPicture(Scene& scene, int longSide, const std::function<bool(int, int)>& draw, std::string& error) {
   Script* script = scene.FindFirst<Script>();
   Camera* cam = Camera::Main(scene);
   const Vec4 b = script ? script->currentBound : Vec4{};
@@ -115,10 +125,9 @@ bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::strin
     error = "no picture to save: no level is open";
     return false;
   }
-  // The picture with a tenth of its size as a white border, at kLongSide pixels on its long side.
   const float w = (b.z - b.x) * 1.1f, ht = (b.w - b.y) * 1.1f;
-  const int pw = w >= ht ? kLongSide : std::max(1, static_cast<int>(std::lround(kLongSide * w / ht)));
-  const int ph = w >= ht ? std::max(1, static_cast<int>(std::lround(kLongSide * ht / w))) : kLongSide;
+  const int pw = w >= ht ? longSide : std::max(1, static_cast<int>(std::lround(longSide * w / ht)));
+  const int ph = w >= ht ? std::max(1, static_cast<int>(std::lround(longSide * ht / w))) : longSide;
 
   Transform& t = cam->gameObject()->transform();
   const Vec3 position = t.position();
@@ -131,16 +140,22 @@ bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::strin
   cam->orthographicSize = ht * 0.5f;
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Rgba{1.0f, 1.0f, 1.0f, 1.0f};
-  // The backdrop behind the photo card is the card's, not the picture's.
-  std::vector<std::pair<SpriteRenderer*, bool>> hidden;
-  if (auto* backdrop = scene.FindFirst<PhotoBackdrop>())
-    for (SpriteRenderer* r : {backdrop->fill.get(), backdrop->paper.get()})
-      if (r) {
-        hidden.emplace_back(r, r->enabled());
-        r->SetEnabled(false);
-      }
-  saved = Resolve(file);
-  const bool ok = MakeFolderFor(saved, error) && backend.SaveWorld(scene, pw, ph, saved.string(), error);
+  // The backdrop behind the photo card is the card's, not the picture's; the pencil leaving and the
+  // confetti are the moment's, not the picture's either.
+  std::vector<std::pair<Renderer*, bool>> hidden;
+  auto hide = [&hidden](Renderer* r) {
+    if (!r) return;
+    hidden.emplace_back(r, r->enabled());
+    r->SetEnabled(false);
+  };
+  if (auto* backdrop = scene.FindFirst<PhotoBackdrop>()) {
+    hide(backdrop->fill.get());
+    hide(backdrop->paper.get());
+  }
+  if (PencilController* pencil = script->pencilInstance.get())
+    for (Renderer* r : pencil->gameObject()->GetComponentsInChildren<Renderer>()) hide(r);
+  for (ParticleSystem* particles : scene.FindAll<ParticleSystem>()) hide(particles);
+  const bool ok = draw(pw, ph);
   for (auto [r, was] : hidden) r->SetEnabled(was);
   t.SetPosition(position);
   t.SetRotationZ(rotation);
@@ -148,6 +163,39 @@ bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::strin
   cam->clearFlags = clear;
   cam->backgroundColor = background;
   return ok;
+}
+
+}  // namespace
+
+bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
+                                std::string& error) {
+  saved = Resolve(file);
+  return DrawFramedPicture(
+      scene, kLongSide,
+      [&](int w, int h) { return MakeFolderFor(saved, error) && backend.SaveWorld(scene, w, h, saved.string(), error); },
+      error);
+}
+
+bool PictureExport::DrawThumbnail(Scene& scene, Backend& backend, std::vector<std::uint8_t>& png, std::string& error) {
+  return DrawFramedPicture(
+      scene, kThumbnailSide, [&](int w, int h) { return backend.RenderWorldPng(scene, w, h, png, error); }, error);
+}
+
+void PictureExport::FillAlbumThumbnail(Scene& scene, Backend& backend) {
+  Album& album = Album::Shared();
+  const std::optional<std::int64_t> id = album.WaitingForThumbnail();
+  if (!id) return;
+  std::vector<std::uint8_t> png;
+  std::string error;
+  if (!DrawThumbnail(scene, backend, png, error)) {
+    // The entry is kept without a picture rather than lost.
+    Log::Error("The album's picture of entry " + std::to_string(*id) + " cannot be drawn: " + error);
+    png.clear();
+  }
+  album.SetThumbnail(*id, std::move(png));
+  // As the resume point does: while saves fail, the entry waits for the retried save at pause or quit.
+  Prefs& store = Prefs::Shared();
+  if (store.LastSaveError().empty()) store.Save();
 }
 
 }  // namespace db

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -15,6 +17,8 @@ class PictureExport {
  public:
   // The long side of an exported picture, in pixels.
   static constexpr int kLongSide = 2048;
+  // The long side of an album entry's thumbnail, in pixels.
+  static constexpr int kThumbnailSide = 256;
 
   // $XDG_PICTURES_DIR/Doodlebloom, read from user-dirs.dirs in $XDG_CONFIG_HOME (else ~/.config);
   // ~/Pictures/Doodlebloom when that names none.
@@ -30,6 +34,11 @@ class PictureExport {
   // screen are as they were afterwards.
   static bool SavePicture(Scene& scene, Backend& backend, const std::string& file, std::filesystem::path& saved,
                           std::string& error);
+  // The current level's picture as SavePicture draws it, kThumbnailSide pixels on its long side, as PNG bytes.
+  static bool DrawThumbnail(Scene& scene, Backend& backend, std::vector<std::uint8_t>& png, std::string& error);
+  // Draws the thumbnail of the album entry waiting for one (recorded by this frame's win) and saves the
+  // store; nothing when none waits. Called between frames, never while logic runs.
+  static void FillAlbumThumbnail(Scene& scene, Backend& backend);
 };
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #include "app/state_dump.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
+#include "profile/album.h"
 
 namespace db {
 
@@ -32,6 +34,12 @@ nlohmann::ordered_json LogSection() {
   return out;
 }
 
+std::string IsoDate(const DateTime& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  return buf;
+}
+
 // What a key holds before anything fills it.
 nlohmann::ordered_json EmptyFor(const std::string& key) {
   if (key == "analytics" || key == "log") return nlohmann::ordered_json::array();
@@ -43,8 +51,31 @@ nlohmann::ordered_json EmptyFor(const std::string& key) {
 const std::vector<std::string>& StateDump::Keys() {
   static const std::vector<std::string> keys = {"prefs", "profile", "analytics", "userProperties", "log",
                                                 "game",  "hud",     "winCard",   "ads",
-                                                "gallery", "skins", "settings", "rate", "resume", "toast"};
+                                                "gallery", "skins", "settings", "rate", "resume", "toast",
+                                                "album"};
   return keys;
+}
+
+nlohmann::ordered_json StateDump::AlbumStore() {
+  const Album& album = Album::Shared();
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["stored"] = album.IsStored();
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  for (const AlbumEntry& e : album.Entries()) {
+    int w = 0, h = 0;
+    e.ThumbnailSize(w, h);
+    entries.push_back({{"id", e.id},
+                       {"date", IsoDate(e.date)},
+                       {"kind", AlbumEntry::KindName(e.kind)},
+                       {"index", e.index},
+                       {"accuracy", e.accuracy},
+                       {"thumbnailBytes", e.thumbnail.size()},
+                       {"thumbnailWidth", w},
+                       {"thumbnailHeight", h},
+                       {"hasRecording", e.hasRecording}});
+  }
+  out["entries"] = std::move(entries);
+  return out;
 }
 
 void StateDump::Register(const std::string& key, Provider p) { providers()[key] = std::move(p); }
@@ -59,6 +90,8 @@ nlohmann::ordered_json StateDump::Collect() {
       out[key] = it->second();
     } else if (key == "prefs") {
       out[key] = PrefsSection();
+    } else if (key == "album") {
+      out[key] = AlbumStore();
     } else if (key == "log") {
       out[key] = LogSection();
     } else {

@@ -22,6 +22,9 @@ class StateDump {
   static void Clear();
 
   static nlohmann::ordered_json Collect();
+  // The album's entries as the "album" section shows them (`stored`, `entries` newest first); the album
+  // panel's provider adds its own state to it.
+  static nlohmann::ordered_json AlbumStore();
   // Writes the dump to `target` ("-" = standard output). Returns false with `error` set on failure.
   static bool Write(const std::string& target, std::string& error);
 };

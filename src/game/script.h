@@ -104,6 +104,9 @@ class Script : public Component {
   // none was or when it fitted).
   std::optional<LevelResume> resumedFrom;
   std::string resumeDropped;
+  // The album entry (profile/album.h) recorded by the last win; 0 before one. Its thumbnail is drawn by
+  // the app after the win's frame; a recording of the level is attached to it by this id.
+  std::int64_t albumEntryId = 0;
 
   // ---- constants of the touch loop and the sequence ----
   static constexpr float kColorDragGain = 1.25f;
@@ -161,6 +164,8 @@ class Script : public Component {
 
   // ---- completion and navigation ----
   void OnWin();
+  // Adds the win to the album and keeps its id in albumEntryId.
+  void RecordWinInAlbum(float accuracy);
   void NextLevel();
   void ReplayLevel();
   void SkipLevel();

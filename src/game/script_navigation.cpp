@@ -14,6 +14,7 @@
 #include "platform/media/ui.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/random_string_extentions.h"
+#include "profile/album.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"
@@ -57,6 +58,7 @@ void Script::OnWin() {
     FitCamera(currentBound, false, true);
     auto& done = profile.completedGalleryList;
     if (std::find(done.begin(), done.end(), levelGallery) == done.end()) done.push_back(levelGallery);
+    RecordWinInAlbum(1.0f);
     return;
   }
   if (playUIController) playUIController->ShowWin(false);
@@ -66,6 +68,7 @@ void Script::OnWin() {
   for (const auto& area : colorAreaInstances)
     if (area && area->chooseRightColor) ++right;
   const float accuracy = Accuracy(right, static_cast<int>(colorAreaInstances.size()));
+  RecordWinInAlbum(accuracy);
   const std::string text = AccuracyText(accuracy);
   const std::string comment = RandomStringExtentions::GetRandomPraiseWords(accuracy == 1.0f);
   if (captureImageUIController) {
@@ -77,6 +80,16 @@ void Script::OnWin() {
   const float seconds = static_cast<float>(scene().time().unscaledTime) - timeFromLevelStart;
   AppEventTracker::PushEvent_LevelStatus(profile.level, false, seconds);
   AnalyticsService::LogEvent("LevelStatus_End_" + std::to_string(profile.level));
+}
+
+void Script::RecordWinInAlbum(float accuracy) {
+  AlbumEntry entry;
+  entry.date = DateTime::UtcNow();
+  entry.kind = drawMode == DrawMode::Gallery ? AlbumEntry::Kind::Gallery : AlbumEntry::Kind::Level;
+  entry.index = drawMode == DrawMode::Gallery ? levelGallery : CurrentProfile().level;
+  entry.accuracy = accuracy;
+  // The store is saved once the thumbnail is drawn, or at the next pause or quit.
+  albumEntryId = Album::Shared().Add(std::move(entry));
 }
 
 void Script::NextLevel() {

@@ -95,7 +95,41 @@ void BindBlob(sqlite3_stmt* stmt, int column, const std::vector<std::uint8_t>& b
   }
 }
 
+// Sets one blob column of one row, preparing `statement` at its first use.
+bool Update(sqlite3* db, SqliteStatement& statement, const char* sql, const std::vector<std::uint8_t>& bytes,
+            std::int64_t id, std::string& failure) {
+  if (!statement.stmt && sqlite3_prepare_v2(db, sql, -1, &statement.stmt, nullptr) != SQLITE_OK) {
+    failure = "prepare: " + Error(db);
+    return false;
+  }
+  sqlite3_reset(statement.stmt);
+  BindBlob(statement.stmt, 1, bytes);
+  sqlite3_bind_int64(statement.stmt, 2, id);
+  if (sqlite3_step(statement.stmt) != SQLITE_DONE) {
+    failure = "update: " + Error(db);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool AlbumEntry::ThumbnailSize(int& width, int& height) const {
+  // The signature, then the IHDR chunk: length, type, width and height as big-endian 32-bit numbers.
+  static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const std::vector<std::uint8_t>& b = thumbnail;
+  if (b.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), b.begin())) return false;
+  if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return false;
+  auto read = [&b](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+           static_cast<std::uint32_t>(b[at + 2]) << 8 | static_cast<std::uint32_t>(b[at + 3]);
+  };
+  const std::uint32_t w = read(16), h = read(20);
+  if (w == 0 || h == 0 || w > 65535 || h > 65535) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
 
 Album& Album::Shared() { return Of(Prefs::Shared()); }
 
@@ -189,9 +223,27 @@ std::int64_t Album::Add(AlbumEntry entry, std::optional<std::vector<std::uint8_t
   row.entry.accuracy = std::isfinite(row.entry.accuracy) ? std::clamp(row.entry.accuracy, 0.0f, 1.0f) : 0.0f;
   row.entry.index = std::max(row.entry.index, 0);
   row.entry.hasRecording = recording.has_value();
+  row.thumbnailWanted = row.entry.thumbnail.empty();
   row.recording = std::move(recording);
   rows_.push_back(std::move(row));
   return rows_.back().entry.id;
+}
+
+bool Album::SetThumbnail(std::int64_t id, std::vector<std::uint8_t> png) {
+  std::lock_guard lock(mutex_);
+  Row* row = FindRow(id);
+  if (row == nullptr) return false;
+  row->entry.thumbnail = std::move(png);
+  row->thumbnailPending = row->written;
+  row->thumbnailWanted = false;
+  return true;
+}
+
+std::optional<std::int64_t> Album::WaitingForThumbnail() const {
+  std::lock_guard lock(mutex_);
+  for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+    if (it->thumbnailWanted) return it->entry.id;
+  return std::nullopt;
 }
 
 bool Album::AttachRecording(std::int64_t id, std::vector<std::uint8_t> recording) {
@@ -252,15 +304,17 @@ bool Album::IsStored() const {
 
 bool Album::HasPending() const {
   std::lock_guard lock(mutex_);
-  return std::any_of(rows_.begin(), rows_.end(), [](const Row& r) { return !r.written || r.recordingPending; });
+  return std::any_of(rows_.begin(), rows_.end(),
+                     [](const Row& r) { return !r.written || r.recordingPending || r.thumbnailPending; });
 }
 
 bool Album::WritePending(sqlite3* db, std::string& failure) {
   std::lock_guard lock(mutex_);
   SqliteStatement insert;
   SqliteStatement update;
+  SqliteStatement updateThumbnail;
   for (Row& row : rows_) {
-    row.inFlight = !row.written || row.recordingPending;
+    row.inFlight = !row.written || row.recordingPending || row.thumbnailPending;
     if (!row.written) {
       if (!insert.stmt &&
           sqlite3_prepare_v2(db,
@@ -288,17 +342,15 @@ bool Album::WritePending(sqlite3* db, std::string& failure) {
         failure = "insert: " + Error(db);
         return false;
       }
-    } else if (row.recordingPending && row.recording) {
-      if (!update.stmt && sqlite3_prepare_v2(db, "UPDATE album_entries SET recording = ?1 WHERE id = ?2", -1,
-                                             &update.stmt, nullptr) != SQLITE_OK) {
-        failure = "prepare: " + Error(db);
+    } else {
+      if (row.recordingPending && row.recording &&
+          !Update(db, update, "UPDATE album_entries SET recording = ?1 WHERE id = ?2", *row.recording, row.entry.id,
+                  failure)) {
         return false;
       }
-      sqlite3_reset(update.stmt);
-      BindBlob(update.stmt, 1, *row.recording);
-      sqlite3_bind_int64(update.stmt, 2, row.entry.id);
-      if (sqlite3_step(update.stmt) != SQLITE_DONE) {
-        failure = "update: " + Error(db);
+      if (row.thumbnailPending &&
+          !Update(db, updateThumbnail, "UPDATE album_entries SET thumbnail = ?1 WHERE id = ?2", row.entry.thumbnail,
+                  row.entry.id, failure)) {
         return false;
       }
     }
@@ -314,6 +366,7 @@ void Album::Committed() {
     row.inFlight = false;
     row.written = true;
     row.recordingPending = false;
+    row.thumbnailPending = false;
     // The file keeps the recording; an in-memory album has nowhere else to keep it.
     if (db_ != nullptr) row.recording.reset();
   }

@@ -48,6 +48,8 @@ struct AlbumEntry {
   bool hasRecording = false;
 
   static std::string_view KindName(Kind kind) { return kind == Kind::Level ? "level" : "gallery"; }
+  // The thumbnail's size in pixels, read from its PNG header; false when it is not a PNG.
+  bool ThumbnailSize(int& width, int& height) const;
 };
 
 class Album : public PrefsTable {
@@ -65,6 +67,11 @@ class Album : public PrefsTable {
   // Records an entry (its id and hasRecording are set here) and returns its id. `recording`, when given,
   // is attached at once. Reaches the file at the store's next Save().
   std::int64_t Add(AlbumEntry entry, std::optional<std::vector<std::uint8_t>> recording = std::nullopt);
+  // Sets the thumbnail of entry `id` (an entry added without one, whose picture is drawn after the frame
+  // of the win); false when there is no such entry.
+  bool SetThumbnail(std::int64_t id, std::vector<std::uint8_t> png);
+  // The newest entry of this session added without a thumbnail and not given one yet.
+  std::optional<std::int64_t> WaitingForThumbnail() const;
   // Attaches (or replaces) the recording of entry `id`; false when there is no such entry.
   bool AttachRecording(std::int64_t id, std::vector<std::uint8_t> recording);
   // The recording of entry `id`; std::nullopt when there is no such entry, it has none, or it cannot be
@@ -92,6 +99,8 @@ class Album : public PrefsTable {
     // A recording not yet written; for written rows with hasRecording and no bytes here, the file has it.
     std::optional<std::vector<std::uint8_t>> recording;
     bool recordingPending = false;
+    bool thumbnailPending = false;  // a written row's thumbnail changed
+    bool thumbnailWanted = false;   // added without one this session
     bool inFlight = false;  // written by the store's current Save(), not yet committed
   };
 

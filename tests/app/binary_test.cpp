@@ -216,7 +216,8 @@ TEST(Binary, DumpStateHasEveryKeyInOrderAndTheStoreSurvivesTheRun) {
   std::vector<std::string> keys;
   for (auto it = dump.begin(); it != dump.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"prefs", "profile", "analytics", "userProperties", "log", "game", "hud",
-                                            "winCard", "ads", "gallery", "skins", "settings", "rate", "resume", "toast"}));
+                                            "winCard", "ads", "gallery", "skins", "settings", "rate", "resume", "toast",
+                                            "album"}));
   EXPECT_TRUE(dump["log"].is_array());
   EXPECT_TRUE(dump["analytics"].is_array());
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
@@ -337,6 +338,29 @@ TEST(Binary, AnUnwritablePicturesFolderIsReportedAndLosesNothingElse) {
   EXPECT_TRUE(fs::exists(home / "data" / "prefs.sqlite3"));
 }
 
+TEST(Binary, EveryWinAddsAnAlbumEntryWithItsThumbnailAndTheAlbumListsThemNewestFirstAcrossRuns) {
+  fs::path data = TempDir("album");
+  ASSERT_EQ(RunBinary("--headless --render none --autoplay 3 --data-dir " + data.string()).code, 0);
+  Result r = RunBinary("--headless --render none --autoplay 2 --data-dir " + data.string() + " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto dump = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << r.out;
+  const auto& album = dump["album"];
+  EXPECT_EQ(album["stored"], true);
+  ASSERT_EQ(album["entries"].size(), 5u) << album.dump();
+  std::int64_t previousId = INT64_MAX;
+  int expectLevel = 5;
+  for (const auto& e : album["entries"]) {
+    EXPECT_LT(e["id"].get<std::int64_t>(), previousId) << "newest first";
+    previousId = e["id"].get<std::int64_t>();
+    EXPECT_EQ(e["kind"], "level");
+    EXPECT_EQ(e["index"], expectLevel--);
+    EXPECT_EQ(e["accuracy"], 1.0);
+    EXPECT_EQ(std::max(e["thumbnailWidth"].get<int>(), e["thumbnailHeight"].get<int>()), 256) << e.dump();
+    EXPECT_EQ(e["hasRecording"], false);
+    EXPECT_EQ(e["date"].get<std::string>().size(), 20u) << e.dump();
+  }
+}
 
 TEST(Binary, ASecondInstanceOnTheSameDataFolderIsTurnedAwayAndWritesNothing) {
   fs::path data = TempDir("locked");

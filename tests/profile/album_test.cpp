@@ -72,6 +72,12 @@ TEST_F(AlbumTest, EntriesAndRecordingsSurviveAReopenNewestFirstAndIdsKeepGrowing
     ASSERT_TRUE(album.AttachRecording(first, {1, 2, 3}));
     EXPECT_FALSE(album.AttachRecording(999, {1}));
     ASSERT_TRUE(store->Save());
+    // A picture drawn after the win's frame reaches a row that is in the file already.
+    EXPECT_EQ(album.WaitingForThumbnail(), third);
+    ASSERT_TRUE(album.SetThumbnail(third, {7, 7}));
+    EXPECT_EQ(album.WaitingForThumbnail(), std::nullopt);
+    EXPECT_TRUE(store->HasUnsavedChanges());
+    ASSERT_TRUE(store->Save());
     EXPECT_FALSE(store->HasUnsavedChanges());
   }
   EXPECT_LT(first, second);
@@ -92,7 +98,7 @@ TEST_F(AlbumTest, EntriesAndRecordingsSurviveAReopenNewestFirstAndIdsKeepGrowing
   EXPECT_EQ(entries[2].thumbnail, png1);
   EXPECT_EQ(entries[1].kind, Kind::Gallery);
   EXPECT_EQ(entries[1].thumbnail, png2);
-  EXPECT_TRUE(entries[0].thumbnail.empty());
+  EXPECT_EQ(entries[0].thumbnail, (Bytes{7, 7}));
   EXPECT_EQ(album.Recording(first), (Bytes{1, 2, 3}));
   EXPECT_EQ(album.Recording(second), recording);
   EXPECT_FALSE(entries[0].hasRecording);

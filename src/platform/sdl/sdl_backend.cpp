@@ -565,4 +565,60 @@ bool SdlBackend::WritePng(const Capture& c, const std::string& pngPath, std::str
   return true;
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a byte vector.
+SDL_RWops* VectorWriter(std::vector<std::uint8_t>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ops) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::vector<std::uint8_t>*>(ops->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* ops, Sint64, int whence) -> Sint64 {
+    // libpng only writes forward; telling the position is all it asks.
+    if (whence != RW_SEEK_CUR && whence != RW_SEEK_END) return SDL_SetError("cannot seek in a PNG being written");
+    return static_cast<Sint64>(static_cast<std::vector<std::uint8_t>*>(ops->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ops, const void* data, size_t size, size_t count) -> size_t {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(ops->hidden.unknown.data1);
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    bytes->insert(bytes->end(), first, first + size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* ops) -> int {
+    SDL_FreeRW(ops);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
+bool SdlBackend::EncodePng(const Capture& c, std::vector<std::uint8_t>& png, std::string& error) {
+  png.clear();
+  if (c.width <= 0 || c.height <= 0 || c.rgba.size() < static_cast<std::size_t>(c.width) * c.height * 4) {
+    error = "no picture to encode";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(c.rgba.data()), c.width, c.height,
+                                                      32, c.width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_RWops* rw = s ? VectorWriter(png) : nullptr;
+  if (!rw) {
+    error = SDL_GetError();
+    if (s) SDL_FreeSurface(s);
+    return false;
+  }
+  const int rc = IMG_SavePNG_RW(s, rw, 1);
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    error = IMG_GetError();
+    png.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace db::sdl

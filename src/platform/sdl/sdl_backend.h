@@ -88,6 +88,8 @@ class SdlBackend {
   // Writes `c` as a PNG file atomically: into a temporary file beside `pngPath`, then renamed over it, so
   // a full disk or a failed write leaves no half file and an existing one untouched. The folder must exist.
   static bool WritePng(const Capture& c, const std::string& pngPath, std::string& error);
+  // `c` as the bytes of a PNG file; false with `error` when it cannot be encoded.
+  static bool EncodePng(const Capture& c, std::vector<std::uint8_t>& png, std::string& error);
   // Asks the installed render hook to save the next frame before it is presented.
   void RequestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
   const std::string& lastScreenshotError() const { return screenshotError_; }

@@ -188,7 +188,14 @@ bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::ve
   rgba.clear();
   if (width <= 0 || height <= 0) return false;
   const int screenW = Screen::width(), screenH = Screen::height();
-  // One whole frame at the asked size: its world layer is the picture.
+  // The screen's world layer is set aside, not replaced: a camera that keeps the last frame's colour (the
+  // photo card) draws the next frames over what it holds.
+  SDL_Texture* keptLayer = layer_;
+  SDL_Texture* keptScratch = scratch_;
+  const int keptWidth = width_, keptHeight = height_;
+  const bool keptFresh = layerFresh_;
+  layer_ = scratch_ = nullptr;
+  // One whole frame at the asked size, in a layer of its own: its world layer is the picture.
   invalid_ = true;
   worldOnly_ = true;
   RenderFrame(scene, width, height);
@@ -202,8 +209,15 @@ bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::ve
     SDL_SetRenderTarget(renderer_, previous);
     if (!ok) rgba.clear();
   }
-  // The screen's frame (and the layer at its size) is made anew by the next RenderFrame.
+  if (layer_) SDL_DestroyTexture(layer_);
+  if (scratch_) SDL_DestroyTexture(scratch_);
+  layer_ = keptLayer;
+  scratch_ = keptScratch;
+  width_ = keptWidth;
+  height_ = keptHeight;
+  layerFresh_ = keptFresh;
   Screen::SetResolution(screenW, screenH);
+  // The screen itself was drawn on: the next frame draws it whole again, from the kept layer.
   invalid_ = true;
   return ok;
 }
