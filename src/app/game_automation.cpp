@@ -307,8 +307,11 @@ class TraceTask : public Task {
 // {"scribble": "area"}: drags one finger so that the pencil passes through every coverage point of the
 // current area still pending. The pencil follows the finger's motion relatively and amplified, so each
 // frame the finger moves by what brings the pencil's target onto the nearest pending point.
+// {"scribble": N}: the same until N more coverage points are reached (or the area is covered), then lifts.
 class ScribbleTask : public Task {
  public:
+  explicit ScribbleTask(int points = -1) : points_(points) {}
+
   StepResult Tick(Runner& r) override {
     Script* s = CurrentScript();
     if (!start_) start_ = r.now();
@@ -345,6 +348,11 @@ class ScribbleTask : public Task {
     }
     if (s->touchFrameIndex == 0) return StepResult::Running();  // the game has not seen the finger yet
     const auto& pending = area->runtimeAreaPoints;
+    if (!pendingAtStart_) pendingAtStart_ = pending.size();
+    if (points_ >= 0 && *pendingAtStart_ - pending.size() >= static_cast<std::size_t>(points_)) {
+      r.FingerUp(last_);
+      return StepResult::Done();
+    }
     if (pending.empty()) return StepResult::Running();  // covered this frame; isCompleted follows
     Vec2 target = s->pencilTargetPosition;
     std::size_t best = 0;
@@ -366,6 +374,8 @@ class ScribbleTask : public Task {
   }
 
  private:
+  int points_;
+  std::optional<std::size_t> pendingAtStart_;
   bool down_ = false;
   Vec2 last_;
   std::optional<double> start_;
@@ -589,6 +599,8 @@ ojson GameSection(Scene& scene) {
     area["isFilled"] = a->isFilled;
     area["chooseRightColor"] = a->chooseRightColor;
     area["pendingPoints"] = a->runtimeAreaPoints.size();
+    area["strokes"] = a->scribbles.strokes().size();
+    area["strokePoints"] = a->scribbles.pointCount();
     g["area"] = area;
   }
   ojson areas = ojson::array();
@@ -752,6 +764,7 @@ ojson ResumeSection(Scene& scene) {
   Script* s = FindScript(scene);
   r["resumedFrom"] = s ? asJson(s->resumedFrom) : ojson(nullptr);
   r["dropped"] = s ? s->resumeDropped : std::string();
+  r["partsDropped"] = s ? ojson(s->resumePartsDropped) : ojson::array();
   return r;
 }
 
@@ -801,7 +814,8 @@ void Register(Scene& scene, bool dev) {
   });
   Registry::RegisterVerb("scribble", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {
     if (v == "area") return std::make_unique<ScribbleTask>();
-    error = "scribble takes \"area\"";
+    if (v.is_number_integer() && v.get<int>() >= 1) return std::make_unique<ScribbleTask>(v.get<int>());
+    error = "scribble takes \"area\" or a number of coverage points (1 or more)";
     return nullptr;
   });
   Registry::RegisterVerb("play_level", [](const json& v, const json&, std::string& error) -> std::unique_ptr<Task> {

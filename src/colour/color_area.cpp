@@ -158,6 +158,7 @@ void ColorArea::ResetState() {
   snapDrawSegments.clear();
   if (tempDrawMesh) tempDrawMesh->Clear();
   if (snapDrawMesh) snapDrawMesh->Clear();
+  scribbles.Clear();
   ClearPaint(kPaperWhite);
 }
 
@@ -217,19 +218,67 @@ Vec2 ColorArea::GetRandomAreaPoint() const {
 
 void ColorArea::Draw(Vec2 p1, Vec2 p2) {
   if (isFilled) return;
-  const float length = (p2 - p1).Length();
   // A stroke from or to a non-finite point would cut into an unbounded number of pieces; it is dropped.
-  if (!std::isfinite(length)) return;
+  if (!std::isfinite((p2 - p1).Length())) return;
+  const float length = AddMarks(p1, p2, 0.0f);
+  if (!isCompleted) CheckAreaPoints(p1, p2, kCoverageRadius);
+  drawLength += length;
+  const Vec4 box = ScribbleBounds();
+  auto inside = [&box](Vec2 p) { return Vec2{std::clamp(p.x, box.x, box.z), std::clamp(p.y, box.y, box.w)}; };
+  scribbles.Add(inside(p1), inside(p2));
+}
+
+float ColorArea::AddMarks(Vec2 p1, Vec2 p2, float t) {
+  const float length = (p2 - p1).Length();
   const Vec2 direction = UnitDirection(p1, p2);
   const Vec2 normal{-direction.y, direction.x};
   const int pieces = static_cast<int>(length * (1.0f / kMaxSegmentLength)) + 1;
   const float piece = length / static_cast<float>(pieces);
   for (int i = 0; i < pieces; ++i) {
     tempDrawSegments.push_back({p1 + direction * (piece * static_cast<float>(i)),
-                                p1 + direction * (piece * static_cast<float>(i + 1)), direction, normal, 0.0f});
+                                p1 + direction * (piece * static_cast<float>(i + 1)), direction, normal, t});
   }
-  if (!isCompleted) CheckAreaPoints(p1, p2, kCoverageRadius);
-  drawLength += length;
+  return length;
+}
+
+void ColorArea::RestoreScribbles(std::vector<std::vector<Vec2>> strokes, std::span<const int> reached) {
+  if (isFilled) return;
+  for (const auto& line : strokes) {
+    for (std::size_t i = 1; i < line.size(); ++i) drawLength += AddMarks(line[i - 1], line[i], 1.0f);
+  }
+  std::vector<bool> done(cachedAreaPoints.size(), false);
+  for (int i : reached) {
+    if (i >= 0 && static_cast<std::size_t>(i) < done.size()) done[static_cast<std::size_t>(i)] = true;
+  }
+  runtimeAreaPoints.clear();
+  for (std::size_t i = 0; i < cachedAreaPoints.size(); ++i) {
+    if (!done[i]) runtimeAreaPoints.push_back(cachedAreaPoints[i]);
+  }
+  isCompleted = !strokes.empty() && runtimeAreaPoints.empty();
+  scribbles.Assign(std::move(strokes));
+}
+
+std::vector<int> ColorArea::ReachedAreaPoints() const {
+  // Pending points are matched to cached ones by value, each cached point used once (two coverage
+  // points may share a place); the cached points left over are the reached ones.
+  std::vector<bool> pending(cachedAreaPoints.size(), false);
+  for (Vec2 p : runtimeAreaPoints) {
+    for (std::size_t i = 0; i < cachedAreaPoints.size(); ++i) {
+      if (!pending[i] && cachedAreaPoints[i] == p) {
+        pending[i] = true;
+        break;
+      }
+    }
+  }
+  std::vector<int> reached;
+  for (std::size_t i = 0; i < pending.size(); ++i)
+    if (!pending[i]) reached.push_back(static_cast<int>(i));
+  return reached;
+}
+
+Vec4 ColorArea::ScribbleBounds() const {
+  const Vec2 half = size * 0.5f + Vec2{kScribbleMargin, kScribbleMargin};
+  return {center.x - half.x, center.y - half.y, center.x + half.x, center.y + half.y};
 }
 
 void ColorArea::CheckAreaPoints(Vec2 start, Vec2 end, float radius) {
@@ -313,6 +362,7 @@ void ColorArea::FillWithColor(Rgba color) {
 }
 
 void ColorArea::EndPainting() {
+  scribbles.Clear();
   tempDrawSegments.clear();
   if (tempDrawMesh) tempDrawMesh->Clear();
   if (snapDrawMesh) snapDrawMesh->Clear();

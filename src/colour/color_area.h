@@ -11,6 +11,9 @@
 // work grows the marks and bakes finished ones into the paint texture. isCompleted tells the game when
 // every coverage point has been reached; Fill() paints the area solid in the chosen colour.
 //
+// Every stroke is also noted in `scribbles` (see ScribbleRecord), so that an area left half coloured can
+// be painted again as it was with RestoreScribbles() after a restart.
+//
 // All positions are picture coordinates: the area's object is expected at the origin, unrotated and
 // unscaled, so mesh, collider and strokes line up.
 #pragma once
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "colour/draw_segment.h"
+#include "colour/scribble_record.h"
 #include "colour/segment.h"
 #include "platform/geometry/geometry2d.h"
 #include "platform/render/render.h"
@@ -43,6 +47,8 @@ class ColorArea : public Component {
   static constexpr float kScreenHeightPerTexel = 192.0f;
   static constexpr int kMinTextureSize = 64;
   static constexpr int kMaxTextureSize = 512;
+  // Strokes are noted only this far around the area's box (past the widest mark, nothing of them shows).
+  static constexpr float kScribbleMargin = 8.0f;
 
   ColorArea();
 
@@ -80,6 +86,7 @@ class ColorArea : public Component {
   int rightColorIndex = 0;
   bool isFilled = false;
   Ref<PolygonCollider2D> polygonCollider2D;  // present only when built with a bound
+  ScribbleRecord scribbles;  // the strokes painted since the last reset, in picture coordinates
 
   // Set-up. One polygon, or several (separate or overlapping parts, each filled on its own; no holes).
   // Polygons are clockwise in y-up without a repeated closing point. Calling it again rebuilds the area.
@@ -103,6 +110,14 @@ class ColorArea : public Component {
 
   // Painting.
   void Draw(Vec2 p1, Vec2 p2);
+  // Paints `strokes` (polylines of two points or more, as ScribbleRecord keeps them) at once, full grown,
+  // and marks the coverage points of index `reached` (into cachedAreaPoints; the caller checks them)
+  // as reached, the others as pending. The strokes themselves reach no coverage point.
+  void RestoreScribbles(std::vector<std::vector<Vec2>> strokes, std::span<const int> reached);
+  // The indices into cachedAreaPoints of the coverage points reached so far, ascending.
+  std::vector<int> ReachedAreaPoints() const;
+  // The box strokes are noted in (x, y min, z, w max): the area's box grown by kScribbleMargin.
+  Vec4 ScribbleBounds() const;
   void CheckAreaPoints(Vec2 start, Vec2 end, float radius);
   void BuildTempDrawMesh();
   void BuildSnapDrawMesh();
@@ -119,6 +134,8 @@ class ColorArea : public Component {
  private:
   void Build(std::span<const std::vector<Vec2>> polygons);
   void BuildSegmentMesh(const std::vector<DrawSegment>& segments, Mesh& target);
+  // Cuts the move from p1 to p2 into marks of at most kMaxSegmentLength, grown to `t`; returns its length.
+  float AddMarks(Vec2 p1, Vec2 p2, float t);
   // Clears the paint texture's colour with the previous render target restored afterwards.
   void ClearPaint(Rgba colour);
   void EndPainting();

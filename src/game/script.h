@@ -104,6 +104,7 @@ class Script : public Component {
   // none was or when it fitted).
   std::optional<LevelResume> resumedFrom;
   std::string resumeDropped;
+  std::vector<std::string> resumePartsDropped;  // the parts of a fitting point dropped, and why
   // The album entry (profile/album.h) recorded by the last win; 0 before one. Its thumbnail is drawn by
   // the app after the win's frame; a recording of the level is attached to it by this id.
   std::int64_t albumEntryId = 0;
@@ -122,6 +123,10 @@ class Script : public Component {
   static constexpr float kCameraFitDuration = 0.5f;
   static constexpr float kDrawEnableDelay = 0.6f;
   static constexpr float kColorPencilScale = 1.35f;
+  // While the player inks or scribbles, the resume point is written once the finger lifts, at most
+  // this often, and every kProgressSaveWhileHeld seconds while the finger stays down.
+  static constexpr float kProgressSaveAfterLift = 1.0f;
+  static constexpr float kProgressSaveWhileHeld = 5.0f;
 
   Script();
 
@@ -213,10 +218,18 @@ class Script : public Component {
   void RestartAction();
   void UpdateColorStage();
   void UpdateLineStage();
+  // Writes the resume point when the player has inked or scribbled since it was last written, at the
+  // throttled rate above.
+  void StoreProgressWhileDrawing(bool drew);
 
   std::vector<int> areaChoices_;  // the button chosen for each area of the level; -1 none yet
   std::optional<LevelResume> pendingResume_;  // taken at load, applied as the sequence reaches it
   int pendingChoice_ = -1;        // a restored colour choice for the first area coloured
+  float pendingInked_ = 0.0f;     // the restored inked length of the first outline traced
+  std::vector<std::vector<Vec2>> pendingStrokes_;  // the restored strokes of the first area coloured
+  std::vector<int> pendingReached_;                // and its coverage points reached
+  bool progressUnsaved_ = false;  // inked or scribbled since the resume point was last written
+  double progressSavedAt_ = 0.0;  // game time of that write
   std::string levelFingerprint_;
   bool levelWon_ = false;
 };

@@ -1,6 +1,7 @@
 // The staged play sequence (trace every outline, then colour every area), the colour-choice and
 // area-done handlers, and going back one step.
 #include <algorithm>
+#include <utility>
 
 #include "colour/color_area.h"
 #include "game/color_area_points.h"
@@ -124,10 +125,14 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
     if (!outline) co_return;
     if (callFromReset) outline->ResetState();
     outline->gameObject()->SetActive(true);
+    // A level resumed mid-outline inks it as far as the player had, and the pencil waits there.
+    const float resumedInk = std::exchange(pendingInked_, 0.0f);
+    if (resumedInk > 0.0f) outline->InkTo(resumedInk);
     if (pencilInstance) {
       pencilInstance->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
       currentColor = {0.0f, 0.0f, 0.0f, 1.0f};
-      pencilInstance->SetStartPositionAndRotation(outline->startPosition, 0.0f, 0.4f, true);
+      pencilInstance->SetStartPositionAndRotation(resumedInk > 0.0f ? outline->GetCurrentPosition() : outline->startPosition,
+                                                  0.0f, 0.4f, true);
     }
     canDraw = true;
     outline->SetDotsVisible(true);
@@ -140,7 +145,7 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
     if (endLineMark) endLineMark->transform().localPosition = Vec3(outline->endPosition, 0.0f);
     if (startLineMark) startLineMark->Show(0.0f);
     if (endLineMark) endLineMark->Hide(true);
-    currentLineDrawDistance = 0.0f;
+    currentLineDrawDistance = resumedInk;
     endMarkShown = false;
     currentBound = masterOutlineBounds[static_cast<std::size_t>(currentMasterOutlineIndex())];
     FitCamera(currentBound, true, false);
@@ -211,10 +216,16 @@ Routine Script::ColourSelectedArea(bool callFromReset, std::string_view intersti
     // The gallery offers no choice: colour A is taken for the player and the hint stays on until the
     // first touch.
     if (gallery) playUIController->ChooseColor(0);
-    // A level resumed mid-area takes the colour the player had chosen before quitting.
-    if (!gallery && pendingChoice_ >= 0) playUIController->ChooseColor(pendingChoice_);
+    // A level resumed mid-area takes the colour the player had chosen before quitting, with the strokes
+    // painted before it (so that the point written at the choice keeps them).
+    if (!gallery && pendingChoice_ >= 0) {
+      if (!pendingStrokes_.empty()) area->RestoreScribbles(std::move(pendingStrokes_), pendingReached_);
+      playUIController->ChooseColor(pendingChoice_);
+    }
   }
   pendingChoice_ = -1;
+  pendingStrokes_.clear();
+  pendingReached_.clear();
   if (gallery) {
     isSetPattern = true;
     StatExtension::stepGallery = currentColorAreaIndex();

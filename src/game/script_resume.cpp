@@ -1,6 +1,8 @@
 // Resuming a regular level where the player stopped: taking a stored resume point at load, showing what
-// it restores, and storing a new one at every stage boundary, colour choice, pause and quit.
+// it restores (down to the ink of the outline and the strokes of the area being played), and storing a
+// new one at every stage boundary, colour choice, pause and quit, and at a throttled rate while drawing.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "colour/color_area.h"
@@ -10,6 +12,7 @@
 #include "game/script.h"
 #include "outline/master_outline.h"
 #include "platform/core/log.h"
+#include "platform/media/input.h"
 #include "profile/user_data.h"
 
 namespace db {
@@ -52,8 +55,13 @@ void Script::TakeResumePoint(int& startOutline, int& startArea) {
   levelWon_ = false;
   pendingResume_.reset();
   pendingChoice_ = -1;
+  pendingInked_ = 0.0f;
+  pendingStrokes_.clear();
+  pendingReached_.clear();
+  progressUnsaved_ = false;
   resumedFrom.reset();
   resumeDropped.clear();
+  resumePartsDropped.clear();
   areaChoices_.assign(colorAreaInstances.size(), -1);
   levelFingerprint_ = LevelResume::Fingerprint(DescribeBuiltLevel());
   startOutline = 0;
@@ -72,13 +80,34 @@ void Script::TakeResumePoint(int& startOutline, int& startArea) {
   }
   startOutline = point->outlinesDone;
   startArea = static_cast<int>(point->areaChoices.size());
+  // The progress inside the outline or area it stopped in is checked against that outline or area.
+  const MasterOutline* outline =
+      startOutline < outlineCount ? masterOutlineInstances[static_cast<std::size_t>(startOutline)].get() : nullptr;
+  const ColorArea* area = point->stage == LevelResume::kColourStage && startArea < areaCount
+                              ? colorAreaInstances[static_cast<std::size_t>(startArea)].get()
+                              : nullptr;
+  point->TrimProgress(outline ? outline->totalLength : 0.0f, area ? static_cast<int>(area->cachedAreaPoints.size()) : 0,
+                      area ? area->ScribbleBounds() : Vec4{}, resumePartsDropped);
+  pendingInked_ = point->outlineInked;
+  pendingStrokes_ = point->Strokes();
+  pendingReached_.assign(point->areaReached.begin(), point->areaReached.end());
   if (point->stage == LevelResume::kColourStage && outlineCount > 0) {
     // As if the line stage had just ended: the sequence steps past the last outline.
     SetCurrentMasterOutlineIndex(outlineCount - 1);
     currentMasterOutline = masterOutlineInstances.back();
   }
+  std::string within;
+  if (pendingInked_ > 0.0f) {
+    char inked[64];
+    std::snprintf(inked, sizeof inked, ", the next outline inked %.1f units", static_cast<double>(pendingInked_));
+    within = inked;
+  }
+  if (!pendingStrokes_.empty()) {
+    within = ", " + std::to_string(pendingStrokes_.size()) + " strokes in the next area with " +
+             std::to_string(pendingReached_.size()) + " coverage points reached";
+  }
   Log::Info("Resuming level " + std::to_string(point->level) + " in its " + point->stage + " stage: " +
-            std::to_string(startOutline) + " outlines and " + std::to_string(startArea) + " areas done");
+            std::to_string(startOutline) + " outlines and " + std::to_string(startArea) + " areas done" + within);
   resumedFrom = point;
   pendingResume_ = std::move(point);
 }
@@ -113,6 +142,10 @@ void Script::ApplyResumedAreas() {
 void Script::ForgetLevelResume() {
   pendingResume_.reset();
   pendingChoice_ = -1;
+  pendingInked_ = 0.0f;
+  pendingStrokes_.clear();
+  pendingReached_.clear();
+  progressUnsaved_ = false;
   levelFingerprint_.clear();
 }
 
@@ -132,13 +165,33 @@ void Script::SaveResumePoint() {
     const int current = currentColorAreaIndex();
     const int done = std::clamp(current + (colorAreaCompleted ? 1 : 0), 0, areaCount);
     for (int i = 0; i < done; ++i) point.areaChoices.push_back(std::max(areaChoices_[static_cast<std::size_t>(i)], 0));
-    if (done == current && current < areaCount) point.currentChoice = areaChoices_[static_cast<std::size_t>(current)];
+    if (done == current && current < areaCount) {
+      point.currentChoice = areaChoices_[static_cast<std::size_t>(current)];
+      const ColorArea* area = currentColorArea.get();
+      if (area && point.currentChoice >= 0 && !area->scribbles.empty()) {
+        point.SetStrokes(area->scribbles.strokes());
+        const std::vector<int> reached = area->ReachedAreaPoints();
+        point.areaReached.assign(reached.begin(), reached.end());
+      }
+    }
   } else {
     const bool traced = currentMasterOutline && currentMasterOutline->IsCompleted();
     point.stage = LevelResume::kLineStage;
     point.outlinesDone = std::clamp(currentMasterOutlineIndex() + (traced ? 1 : 0), 0, outlineCount);
+    if (!traced && currentMasterOutline && point.outlinesDone < outlineCount)
+      point.outlineInked = currentMasterOutline->GetDrawLength();
   }
   point.Store();
+  progressUnsaved_ = false;
+  progressSavedAt_ = time().unscaledTime;
+}
+
+void Script::StoreProgressWhileDrawing(bool drew) {
+  if (drew) progressUnsaved_ = true;
+  if (!progressUnsaved_) return;
+  const double since = time().unscaledTime - progressSavedAt_;
+  const bool held = TouchUtility::TouchCount() >= 1;
+  if (since >= (held ? kProgressSaveWhileHeld : kProgressSaveAfterLift)) SaveResumePoint();
 }
 
 void Script::OnApplicationPause(bool paused) {

@@ -18,11 +18,18 @@
 namespace db {
 
 void Script::Update() {
+  const MasterOutline* outline = currentMasterOutline.get();
+  const ColorArea* area = currentColorArea.get();
+  const float inkedBefore = outline ? outline->GetDrawLength() : 0.0f;
+  const float paintedBefore = area ? area->drawLength : 0.0f;
   if (drawMode == DrawMode::Color || drawMode == DrawMode::Gallery) {
     UpdateColorStage();
   } else {
     UpdateLineStage();
   }
+  const bool drew = drawMode == DrawMode::Line ? outline && outline->GetDrawLength() != inkedBefore
+                                               : area && area->drawLength != paintedBefore;
+  StoreProgressWhileDrawing(drew);
 }
 
 void Script::UpdateColorStage() {

@@ -67,6 +67,23 @@ void MasterOutline::ForceCompleted() {
   for (SubOutline* s : subOutlines) s->ForceCompleted();
 }
 
+void MasterOutline::InkTo(float length) {
+  const int count = static_cast<int>(subOutlines.size());
+  float left = length;
+  for (int i = 0; i < count; ++i) {
+    SubOutline* stroke = subOutlines[static_cast<std::size_t>(i)];
+    currentSubOutlineIndex = i;
+    if (left > stroke->totalLength && i + 1 < count) {
+      stroke->ForceCompleted();
+      left -= stroke->totalLength;
+      continue;
+    }
+    if (left > 0.0f) stroke->Draw(left);
+    if (stroke->IsCompleted()) currentSubOutlineIndex = std::min(i + 1, count - 1);
+    return;
+  }
+}
+
 void MasterOutline::SetDotsVisible(bool flag) {
   for (SubOutline* s : subOutlines) s->SetDotsVisible(flag);
 }

@@ -40,6 +40,10 @@ class MasterOutline : public Component {
 
   void ResetState();
   void ForceCompleted();
+  // Inks a fresh outline from its start to `length` along it, as if traced that far in one go: the
+  // strokes before that point completed, the one it falls in inked up to it. A length of the whole
+  // outline or more completes it.
+  void InkTo(float length);
   void SetDotsVisible(bool flag);
   void SetLineMaterial(const MaterialPtr& m);
 };

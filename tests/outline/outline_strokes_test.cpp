@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "outline/dot_line_generator.h"
@@ -68,6 +69,30 @@ TEST(MasterOutline, LeftoverPastAStrokeEndIsDroppedNotCarried) {
   EXPECT_EQ(outline->currentSubOutlineIndex, 0);
   EXPECT_FALSE(outline->IsCompleted());
   EXPECT_EQ(outline->GetDrawLength(), 0.0f);
+}
+
+// A resumed outline is inked in one go to where the player had stopped: it must stand as it would after
+// tracing there frame by frame (same stroke, same length, same pencil position), wherever that falls.
+TEST(MasterOutline, InkToStandsWhereTracingFrameByFrameWouldHaveStopped) {
+  const std::vector<SplineCurve> curves = {{{{0, 0}, {40, 0}}, false}, {{{40, 0}, {40, 30}, {10, 30}}, false}};
+  for (float length : {0.5f, 39.99f, 40.0f, 41.0f, 55.0f, 99.5f}) {
+    OutlineScene s;
+    MasterOutline* traced = s.MakeOutline(curves);
+    while (traced->GetDrawLength() + 0.25f <= length + 1e-4f) traced->Draw(0.25f);
+    MasterOutline* inked = s.MakeOutline(curves);
+    inked->InkTo(traced->GetDrawLength());
+    EXPECT_EQ(inked->currentSubOutlineIndex, traced->currentSubOutlineIndex) << length;
+    EXPECT_NEAR(inked->GetDrawLength(), traced->GetDrawLength(), 1e-3f) << length;
+    EXPECT_NEAR(Vec2::Distance(inked->GetCurrentPosition(), traced->GetCurrentPosition()), 0.0f, 1e-3f) << length;
+    EXPECT_FALSE(inked->IsCompleted()) << length;
+    for (std::size_t i = 0; i < curves.size(); ++i)
+      EXPECT_NEAR(std::min(DrawUV(*inked->subOutlines[i]), 1.0f), std::min(DrawUV(*traced->subOutlines[i]), 1.0f), 1e-4f)
+          << length << " " << i;
+  }
+  OutlineScene s;
+  MasterOutline* whole = s.MakeOutline(curves);
+  whole->InkTo(whole->totalLength + 1.0f);
+  EXPECT_TRUE(whole->IsCompleted());
 }
 
 TEST(MasterOutline, InitializeMeasuresTheWholeOutline) {

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +56,52 @@ GameRun RunGameIn(const fs::path& dir, const std::string& args) {
   r.dump = json::parse(ReadFile(dir / "dump.json"), nullptr, false);
   fs::remove(dir / "dump.json");
   return r;
+}
+
+// The same, but the run is ended by SIGTERM (as a session's logout ends it) once `ready` holds for the
+// store in `dir`; its dump is read as after a normal end.
+template <class Ready>
+GameRun RunGameInUntilSignalled(const fs::path& dir, const std::string& args, Ready ready) {
+  fs::create_directories(dir);
+  std::string cmd = "exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy " + std::string(DB_BINARY_DIR) +
+                    "/bin/doodlebloom --headless --render none --max-seconds 1000000 --data-dir " +
+                    (dir / "data").string() + " --dump-state " + (dir / "dump.json").string() + " " + args +
+                    " >/dev/null 2>" + (dir / "err").string() + " </dev/null";
+  GameRun r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid <= 0) return r;
+  bool seen = false;
+  for (int i = 0; i < 1200 && !seen; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = fs::exists(dir / "data" / "prefs.sqlite3") && ready(*db::Prefs::Open(dir / "data" / "prefs.sqlite3"));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // well into the script's long wait
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = seen && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFile(dir / "err");
+  r.dump = json::parse(ReadFile(dir / "dump.json"), nullptr, false);
+  fs::remove(dir / "dump.json");
+  return r;
+}
+
+// A data folder in `dir` whose profile stands at `level`, and optionally a stored resume point.
+void StartAtLevel(const fs::path& dir, int level, const std::string& point = "") {
+  std::unique_ptr<db::Prefs> store = db::Prefs::Open(dir / "data" / "prefs.sqlite3");
+  store->SetString("user_data", "{\"level\":" + std::to_string(level) + "}");
+  if (!point.empty()) store->SetString("level_resume", point);
+  ASSERT_TRUE(store->Save());
+}
+
+bool Logged(const json& dump, const std::string& text) {
+  for (const auto& line : dump["log"])
+    if (line.dump().find(text) != std::string::npos) return true;
+  return false;
 }
 
 fs::path FreshDir() {
@@ -357,7 +407,7 @@ TEST(Scenario, ALevelQuitMidColouringResumesWhereItWasLeftAndTheCardCountsEveryC
 // level starts from its first outline.
 TEST(Scenario, AResumePointThatDoesNotFitTheLevelIsDroppedAndTheLevelStartsAfresh) {
   struct Case {
-    const char* point;
+    std::string point;
     const char* why;
   };
   const Case cases[] = {
@@ -365,6 +415,8 @@ TEST(Scenario, AResumePointThatDoesNotFitTheLevelIsDroppedAndTheLevelStartsAfres
        "content has changed"},
       {R"({"level":3,"fingerprint":"0000000000000000","stage":"line","outlinesDone":1})", "not level 2"},
       {R"(not a point)", ""},
+      // Bigger than any point the game writes: refused before it is read.
+      {R"({"level":2,"stage":"line","outlinesDone":1,"areaStrokes":[[)" + std::string(600000, '1') + "]]}", ""},
   };
   for (const Case& c : cases) {
     fs::path dir = FreshDir();
@@ -386,6 +438,148 @@ TEST(Scenario, AResumePointThatDoesNotFitTheLevelIsDroppedAndTheLevelStartsAfres
     for (const auto& line : r.dump["log"])
       if (line.dump().find("Resume point") != std::string::npos) logged = true;
     EXPECT_TRUE(logged) << c.point;
+  }
+}
+
+// Level 2 left in the middle of its third outline: after a restart that outline is inked as far as it
+// was, the pencil waits there, and the level plays on from it.
+TEST(Scenario, ALevelQuitMidOutlineContinuesThatOutlineFromWhereItsInkStopped) {
+  fs::path dir = FreshDir();
+  StartAtLevel(dir, 2);
+  const std::string scripts = std::string(DB_SCENARIO_DIR) + "/";
+  GameRun first = RunGameIn(dir, "--script " + scripts + "resume_quit_mid_outline.json");
+  ASSERT_EQ(first.code, 0) << first.err;
+  const json& stored = first.dump["resume"]["stored"];
+  ASSERT_TRUE(stored.is_object()) << first.dump["resume"];
+  EXPECT_EQ(stored["stage"], "line");
+  EXPECT_EQ(stored["outlinesDone"], 2);
+  const double inked = stored["outlineInked"].get<double>();
+  EXPECT_GT(inked, 5.0);
+  EXPECT_NEAR(inked, first.dump["game"]["outline"]["drawLength"].get<double>(), 1e-3);
+  EXPECT_LT(inked, first.dump["game"]["outline"]["totalLength"].get<double>());
+
+  GameRun look = RunGameIn(dir, "--script " + scripts + "resume_look.json");
+  ASSERT_EQ(look.code, 0) << look.err;
+  const json& game = look.dump["game"];
+  EXPECT_EQ(game["drawMode"], "Line");
+  EXPECT_EQ(game["currentMasterOutlineIndex"], 2);
+  EXPECT_NEAR(game["outline"]["drawLength"].get<double>(), inked, 1e-3) << "inked as far as before, not from 0";
+  EXPECT_FALSE(game["outline"]["isCompleted"].get<bool>());
+  EXPECT_NEAR(look.dump["resume"]["stored"]["outlineInked"].get<double>(), inked, 1e-3);
+  EXPECT_TRUE(Logged(look.dump, "the next outline inked")) << look.dump["log"];
+
+  GameRun last = RunGameIn(dir, "--script " + scripts + "resume_play_on.json");
+  fs::remove_all(dir);
+  ASSERT_EQ(last.code, 0) << last.err;
+  EXPECT_EQ(last.dump["winCard"]["textAccuracy"], "100 % ");
+  EXPECT_TRUE(last.dump["resume"]["stored"].is_null());
+}
+
+// Level 2 left while its second area is half scribbled (the first confirmed with A, the second's C
+// chosen), once by closing the window and once by SIGTERM. After a restart the area shows the strokes
+// painted before, with the same coverage points still missing, and needs only those; the card counts
+// the choices made before the quit.
+TEST(Scenario, AnAreaLeftHalfScribbledShowsItsStrokesAfterARestartAndNeedsOnlyTheMissingCoverage) {
+  const std::string scripts = std::string(DB_SCENARIO_DIR) + "/";
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "SIGTERM" : "window closed");
+    fs::path dir = FreshDir();
+    StartAtLevel(dir, 2);
+    GameRun first = signalled ? RunGameInUntilSignalled(dir, "--script " + scripts + "resume_signal_mid_scribble.json",
+                                                        [](db::Prefs& store) {
+                                                          return store.GetString("level_resume").find("\"areaReached\":[0") !=
+                                                                 std::string::npos;
+                                                        })
+                              : RunGameIn(dir, "--script " + scripts + "resume_quit_mid_scribble.json");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(Logged(first.dump, "Quitting on signal 15"), signalled);
+    const json& stored = first.dump["resume"]["stored"];
+    const json& before = first.dump["game"]["area"];
+    ASSERT_TRUE(stored.is_object()) << first.dump["resume"];
+    EXPECT_EQ(stored["areaChoices"], json::array({0}));
+    EXPECT_EQ(stored["currentChoice"], 2);
+    ASSERT_FALSE(stored["areaStrokes"].empty());
+    ASSERT_FALSE(stored["areaReached"].empty());
+    ASSERT_GT(before["pendingPoints"].get<int>(), 0) << "the area is left uncovered";
+    EXPECT_GT(before["drawLength"].get<double>(), 0.0);
+
+    GameRun look = RunGameIn(dir, "--script " + scripts + "resume_look.json");
+    ASSERT_EQ(look.code, 0) << look.err;
+    EXPECT_EQ(look.dump["resume"]["resumedFrom"], stored);
+    EXPECT_EQ(look.dump["resume"]["stored"], stored) << "an unchanged point is written back as it was";
+    const json& area = look.dump["game"]["area"];
+    EXPECT_EQ(look.dump["game"]["currentColorAreaIndex"], 1);
+    EXPECT_EQ(area["pendingPoints"], before["pendingPoints"]);
+    EXPECT_EQ(area["strokePoints"], before["strokePoints"]);
+    // The strokes are painted again through their kept points: as long as before, to a unit or so.
+    EXPECT_NEAR(area["drawLength"].get<double>(), before["drawLength"].get<double>(), 1.5);
+    EXPECT_FALSE(area["isFilled"].get<bool>());
+    EXPECT_FALSE(area["isCompleted"].get<bool>());
+    EXPECT_EQ(area["chooseRightColor"], before["chooseRightColor"]);
+
+    GameRun last = RunGameIn(dir, "--script " + scripts + "resume_finish.json");
+    fs::remove_all(dir);
+    ASSERT_EQ(last.code, 0) << last.err;
+    const json& areas = last.dump["game"]["areas"];
+    int right = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) right += areas[i]["chooseRightColor"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(areas[0]["chooseRightColor"], first.dump["game"]["areas"][0]["chooseRightColor"]);
+    EXPECT_EQ(areas[1]["chooseRightColor"], before["chooseRightColor"]);
+    const float share = static_cast<float>(right) / static_cast<float>(areas.size());
+    EXPECT_EQ(last.dump["winCard"]["textAccuracy"], std::to_string(static_cast<int>(std::ceil(share * 100.0f))) + " % ");
+  }
+}
+
+// A point written before strokes were kept (no such fields) resumes as it always did, and a point
+// whose strokes or coverage are damaged drops only those, with a log line: the area is coloured
+// again (from blank, or over its strokes) with its colour chosen and the areas before it filled.
+TEST(Scenario, APointWithoutOrWithDamagedStrokesStillResumesTheRestOfTheLevel) {
+  const std::string scripts = std::string(DB_SCENARIO_DIR) + "/";
+  fs::path source = FreshDir();
+  StartAtLevel(source, 2);
+  GameRun played = RunGameIn(source, "--script " + scripts + "resume_quit_mid_scribble.json");
+  fs::remove_all(source);
+  ASSERT_EQ(played.code, 0) << played.err;
+  const json stored = played.dump["resume"]["stored"];
+  const int pending = played.dump["game"]["area"]["pendingPoints"];
+  ASSERT_TRUE(stored.is_object());
+
+  auto without = [&stored](std::initializer_list<const char*> keys, json extra = json::object()) {
+    json p = stored;
+    for (const char* k : keys) p.erase(k);
+    p.update(extra);
+    return p.dump();
+  };
+  struct Case {
+    std::string point;
+    bool strokesKept;
+    const char* logged;  // "" for none
+  };
+  const Case cases[] = {
+      {without({"outlineInked", "areaStrokes", "areaReached"}), false, ""},  // as today's points are
+      {without({}, {{"areaStrokes", json::array({json::array({1, 2, 3})})}}), false, "the area's strokes and coverage dropped"},
+      {without({}, {{"areaStrokes", "scribbles"}}), false, "cannot be read"},
+      {without({}, {{"areaReached", json::array({0, 0})}}), true, "the area's coverage dropped"},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = FreshDir();
+    StartAtLevel(dir, 2, c.point);
+    GameRun r = RunGameIn(dir, "--script " + scripts + "resume_look.json");
+    fs::remove_all(dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(r.dump["resume"]["resumedFrom"].is_object()) << c.point << r.dump["resume"];
+    const json& game = r.dump["game"];
+    EXPECT_EQ(game["currentColorAreaIndex"], 1) << c.point;
+    EXPECT_TRUE(game["areas"][0]["isFilled"].get<bool>()) << c.point;
+    EXPECT_EQ(game["area"]["chooseRightColor"], played.dump["game"]["area"]["chooseRightColor"]) << "colour chosen again";
+    EXPECT_EQ(game["area"]["strokePoints"].get<int>() > 0, c.strokesKept) << c.point;
+    EXPECT_GT(game["area"]["pendingPoints"].get<int>(), pending) << "coverage starts again: " << c.point;
+    if (*c.logged) {
+      EXPECT_TRUE(Logged(r.dump, c.logged)) << c.point << r.dump["log"];
+      EXPECT_EQ(r.dump["resume"]["partsDropped"].size(), 1u) << c.point;
+    } else {
+      EXPECT_TRUE(r.dump["resume"]["partsDropped"].empty()) << c.point;
+    }
   }
 }
 
