@@ -17,6 +17,7 @@
 #include "platform/core/prefs.h"
 #include "game/script.h"
 #include "outline/master_outline.h"
+#include "outline/colour_symbol.h"
 #include "outline/pencil_controller.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
@@ -623,6 +624,19 @@ ojson HudSection(Scene& scene) {
   h["playTopShown"] = hud->playTopCanvasGroup && Shown(hud->playTopCanvasGroup->gameObject());
   h["colorButtonsShown"] = hud->colorButtonsCanvasGroup && Shown(hud->colorButtonsCanvasGroup->gameObject());
   h["colors"] = ojson::array({ColourJson(hud->colorA), ColourJson(hud->colorB), ColourJson(hud->colorC)});
+  // The colour-blind aid's marks as the buttons show them: shape and name, or null while hidden.
+  ojson marks = ojson::array();
+  for (std::size_t i = 0; i < hud->colourMarks.size(); ++i) {
+    const PlayUIController::ColourMarks& m = hud->colourMarks[i];
+    if (!m.root || !m.root->activeSelf()) {
+      marks.push_back(nullptr);
+      continue;
+    }
+    marks.push_back({{"symbol", ColourSymbol::Shape(static_cast<int>(i))}, {"name", TextOf(m.name)}});
+  }
+  h["colourAid"] = marks;
+  PencilController* pencil = s->pencilInstance.get();
+  h["pencilSymbol"] = pencil && pencil->symbol() >= 0 ? ojson(ColourSymbol::Shape(pencil->symbol())) : ojson(nullptr);
   h["doneButtonShown"] = hud->drawColorDoneButton && Shown(hud->drawColorDoneButton->gameObject());
   h["winShown"] = Shown(hud->levelCompletedObject.get());
   h["skinNotification"] = hud->newPenskinNotification && Shown(hud->newPenskinNotification->gameObject());

@@ -377,6 +377,11 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
 
   SkinPopup* skins = BuildSkinPopup(scene, canvasRoot, SkinPopupAssets::FromLoaded(SkinNames()));
   Ref<Script> s = script;
+  Ref<PlayUIController> hudRef = hud.hud;
+  settings->OnColourAidChanged = [s, hudRef](bool) {
+    if (hudRef) hudRef->RefreshColourAid();
+    if (s) s->ApplyColourAid();
+  };
   skins->OnSkinChanged = [s] {
     if (s) s->ReloadPencilInstance();
   };

@@ -119,6 +119,7 @@ ojson SettingsSection(Scene& scene) {
   out["musicEnabled"] = OptionSettings::musicEnabled;
   out["soundEnabled"] = OptionSettings::soundEnabled;
   out["vibrateEnabled"] = OptionSettings::vibrateEnabled;
+  out["colourAidEnabled"] = OptionSettings::colourAidEnabled;
   out["mixer"] = {{"MasterVolume", MixerDb("MasterVolume")},
                   {"MusicVolume", MixerDb("MusicVolume")},
                   {"EffectVolume", MixerDb("EffectVolume")}};
@@ -162,6 +163,8 @@ void Register(Scene& scene) {
   SettingsWidget("settings_sound_on", &SettingsUIController::disabledSoundButton);
   SettingsWidget("settings_vibration_off", &SettingsUIController::enabledVibrationButton);
   SettingsWidget("settings_vibration_on", &SettingsUIController::disabledVibrationButton);
+  SettingsWidget("settings_colour_aid_off", &SettingsUIController::enabledColourAidButton);
+  SettingsWidget("settings_colour_aid_on", &SettingsUIController::disabledColourAidButton);
 
   Scene* sp = &scene;
   StateDump::Register("settings", [sp] { return SettingsSection(*sp); });

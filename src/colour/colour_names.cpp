@@ -16,17 +16,17 @@ struct Named {
 // Each name at a typical colour of its kind. Tuned over the colours the catalogue offers so that every
 // one gets the name a child would give it, and the three of each area get three different names.
 constexpr Named kNames[] = {
-    {"RED", 0xD62828}, {"DARK RED", 0x8B1A1A}, {"RUST", 0xA84420}, {"PINK", 0xFF70A6}, {"LIGHT PINK", 0xFFC0D0},
-    {"CORAL", 0xFF7060}, {"ORANGE", 0xFF8C1A}, {"APRICOT", 0xF6A860}, {"PEACH", 0xFFC8A0}, {"YELLOW", 0xFFD83A},
-    {"CREAM", 0xFFF4D0}, {"GOLD", 0xE0A800}, {"OCHRE", 0xB08018}, {"PALE YELLOW", 0xF6F290}, {"LIME", 0xA0D830},
-    {"PALE GREEN", 0xC0E890}, {"GREEN", 0x3AA048}, {"DARK GREEN", 0x1E5A20}, {"MINT", 0xA0ECC0},
-    {"SEA GREEN", 0x10C890}, {"OLIVE", 0x808A30}, {"TEAL", 0x2A9D8F}, {"TURQUOISE", 0x30D0C8}, {"CYAN", 0x20F0F0},
-    {"SKY BLUE", 0x80CCF0}, {"AZURE", 0x50A8FA}, {"LIGHT BLUE", 0xB8DCF8}, {"BLUE", 0x2A64D8},
-    {"ROYAL BLUE", 0x1E3CF0}, {"STEEL BLUE", 0x3070A8}, {"NAVY", 0x1E2A68}, {"PERIWINKLE", 0x8890E0},
-    {"PURPLE", 0x7A40A8}, {"PLUM", 0x800060}, {"VIOLET", 0xB468F8}, {"LILAC", 0xCFA8F0}, {"MAGENTA", 0xD040B8},
-    {"MAUVE", 0x9A6A6A}, {"BROWN", 0x8A5428}, {"CHOCOLATE", 0x5A341C}, {"TAN", 0xCFA468}, {"BEIGE", 0xEEDCB8},
-    {"WHITE", 0xFFFFFF}, {"LIGHT GREY", 0xD0D0D0}, {"GREY", 0x949494}, {"DARK GREY", 0x4C4C4C},
-    {"BLACK", 0x161616}};
+    {"Red", 0xD62828}, {"Dark Red", 0x8B1A1A}, {"Rust", 0xA84420}, {"Pink", 0xFF70A6}, {"Light Pink", 0xFFC0D0},
+    {"Coral", 0xFF7060}, {"Orange", 0xFF8C1A}, {"Apricot", 0xF6A860}, {"Peach", 0xFFC8A0}, {"Yellow", 0xFFD83A},
+    {"Cream", 0xFFF4D0}, {"Gold", 0xE0A800}, {"Ochre", 0xB08018}, {"Pale Yellow", 0xF6F290}, {"Lime", 0xA0D830},
+    {"Pale Green", 0xC0E890}, {"Green", 0x3AA048}, {"Dark Green", 0x1E5A20}, {"Mint", 0xA0ECC0},
+    {"Sea Green", 0x10C890}, {"Olive", 0x808A30}, {"Teal", 0x2A9D8F}, {"Turquoise", 0x30D0C8}, {"Cyan", 0x20F0F0},
+    {"Sky Blue", 0x80CCF0}, {"Azure", 0x50A8FA}, {"Light Blue", 0xB8DCF8}, {"Blue", 0x2A64D8},
+    {"Royal Blue", 0x1E3CF0}, {"Steel Blue", 0x3070A8}, {"Navy", 0x1E2A68}, {"Periwinkle", 0x8890E0},
+    {"Purple", 0x7A40A8}, {"Plum", 0x800060}, {"Violet", 0xB468F8}, {"Lilac", 0xCFA8F0}, {"Magenta", 0xD040B8},
+    {"Mauve", 0x9A6A6A}, {"Brown", 0x8A5428}, {"Chocolate", 0x5A341C}, {"Tan", 0xCFA468}, {"Beige", 0xEEDCB8},
+    {"White", 0xFFFFFF}, {"Light Grey", 0xD0D0D0}, {"Grey", 0x949494}, {"Dark Grey", 0x4C4C4C},
+    {"Black", 0x161616}};
 
 struct Entry {
   std::string_view name;

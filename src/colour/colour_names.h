@@ -11,7 +11,7 @@ namespace db {
 
 class ColourNames {
  public:
-  // Upper-case, at most 11 characters ("SKY BLUE", "DARK GREEN").
+  // Capitalised words, at most 11 characters and 10 to a word ("Sky Blue", "Periwinkle").
   static std::string_view NameOf(Rgba c);
   // Every name of the table, in table order.
   static std::vector<std::string_view> All();

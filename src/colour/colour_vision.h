@@ -37,6 +37,9 @@ class ColourVision {
   static Lab ToLab(Rgba c);
   // The sRGB colour as a player with that vision sees it (simulated channels clipped to 0..1).
   static Rgba Simulate(Rgba c, Vision v);
+  // Whether dark ink reads better than white on the colour (its lightness L* is above kLightInkBelow).
+  static constexpr double kLightInkBelow = 55.0;
+  static bool WantsDarkInk(Rgba c) { return ToLab(c).l > kLightInkBelow; }
   // ΔE*ab between two colours as seen with `v`.
   static double DeltaE(Rgba x, Rgba y, Vision v = Vision::Normal);
 

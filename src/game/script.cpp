@@ -21,6 +21,7 @@
 #include "platform/media/ui.h"
 #include "presentation/camera_motion.h"
 #include "presentation/capture_image_ui_controller.h"
+#include "profile/option_settings.h"
 #include "profile/user_data.h"
 #include "screens/play_ui_controller.h"
 #include "services/app_event_tracker.h"
@@ -244,11 +245,18 @@ void Script::GetPencilInstance() {
   pencilInstance = obj ? obj->GetComponent<PencilController>() : nullptr;
 }
 
+void Script::ApplyColourAid() {
+  if (!pencilInstance) return;
+  const int button = OptionSettings::colourAidEnabled ? pencilButton_ : -1;
+  pencilInstance->SetSymbol(button, currentColor, PlayUIController::InkOn(currentColor));
+}
+
 void Script::ReloadPencilInstance() {
   GetPencilInstance();
   if (pencilInstance) {
     pencilInstance->SetMode(drawMode);
     pencilInstance->SetColor(currentColor);
+    ApplyColourAid();
     if (currentMasterOutline) pencilInstance->SetPosition(currentMasterOutline->GetCurrentPosition());
   }
   if (playUIController) playUIController->SetNotificationSkinPen(CurrentProfile().isNotifySkin);

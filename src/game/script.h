@@ -143,6 +143,9 @@ class Script : public Component {
   LevelController* GetLevelInstance(int levelGallery, bool isChoosenGallery);
   void GetPencilInstance();
   void ReloadPencilInstance();
+  // Puts the chosen button's shape on the pencil while the colour-blind aid is on, and takes it off
+  // otherwise (and while tracing).
+  void ApplyColourAid();
   void SetAvatarPlayer();
 
   // ---- the staged play sequence ----
@@ -223,6 +226,7 @@ class Script : public Component {
   void StoreProgressWhileDrawing(bool drew);
 
   std::vector<int> areaChoices_;  // the button chosen for each area of the level; -1 none yet
+  int pencilButton_ = -1;         // the colour button whose colour the pencil carries; -1 while tracing
   std::optional<LevelResume> pendingResume_;  // taken at load, applied as the sequence reaches it
   int pendingChoice_ = -1;        // a restored colour choice for the first area coloured
   float pendingInked_ = 0.0f;     // the restored inked length of the first outline traced

@@ -131,6 +131,8 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
     if (pencilInstance) {
       pencilInstance->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
       currentColor = {0.0f, 0.0f, 0.0f, 1.0f};
+      pencilButton_ = -1;
+      ApplyColourAid();
       pencilInstance->SetStartPositionAndRotation(resumedInk > 0.0f ? outline->GetCurrentPosition() : outline->startPosition,
                                                   0.0f, 0.4f, true);
     }
@@ -243,9 +245,11 @@ Routine Script::ColourSelectedArea(bool callFromReset, std::string_view intersti
 
 void Script::OnColorChoosen(Rgba color, int index) {
   ColorArea* area = currentColorArea.get();
+  pencilButton_ = index;
   if (pencilInstance) {
     pencilInstance->SetColor(color);
     currentColor = color;
+    ApplyColourAid();
     if (area) pencilInstance->SetStartPositionAndRotation(area->startPos, 0.0f, 0.6f, false);
     if (pencilInstance->translationPivot) {
       pencilInstance->translationPivot->transform().localScale = {kColorPencilScale, kColorPencilScale,

@@ -1,5 +1,6 @@
 #include "outline/outline_prefabs.h"
 
+#include "outline/colour_symbol.h"
 #include "outline/dot_line_generator.h"
 #include "outline/line_mark.h"
 #include "outline/master_outline.h"
@@ -20,6 +21,12 @@ AnimationCurve OutlineAssets::DefaultHideScaleCurve() {
 }
 
 namespace {
+
+// The colour-blind aid's badge on the pencil: its disc's width, and how far up the pencil from the tip
+// its centre sits, in the pencil's units (the skins are 40 × 50 units, their wood 9 units wide).
+constexpr float kBadgeSize = 9.0f;
+constexpr float kBadgeAlongAxis = 15.0f;
+constexpr Rgba kBadgeEdge{0.17f, 0.11f, 0.24f, 1.0f};
 
 SpriteRenderer* AddSprite(GameObject* obj, const SpritePtr& sprite, int order) {
   auto* r = obj->AddComponent<SpriteRenderer>();
@@ -98,6 +105,21 @@ GameObject* BuildPencil(Scene& scene, GameObject* parent, const PencilSkinAssets
   pencil->rotationPivot = turn;
   pencil->hidePoint = hide;
   pencil->tipRenderer = AddSprite(tip, skin.tip, kPencilOrder + 1);
+  // The badge sits on the wood just above the sharpened cone, along the pencil's drawn axis (the skins
+  // lean 35° from upright, the tip at the pivot).
+  GameObject* badge = scene.CreateObject("ColourAid", turn);
+  badge->transform().localPosition = {kBadgeAlongAxis * 0.5736f, kBadgeAlongAxis * 0.8192f, 0.0f};
+  const float spriteSize = a.badgeDisc ? a.badgeDisc->worldSize().x : 1.0f;
+  const float s = kBadgeSize / (0.66f * spriteSize);  // the disc fills 66 % of its sprite
+  badge->transform().localScale = {s, s, 1.0f};
+  AddSprite(scene.CreateObject("Edge", badge), a.badgeEdge, kPencilOrder + 2)->color = kBadgeEdge;
+  pencil->symbolDisc = AddSprite(scene.CreateObject("Disc", badge), a.badgeDisc, kPencilOrder + 3);
+  GameObject* shape = scene.CreateObject("Shape", badge);
+  shape->transform().localScale = {0.58f, 0.58f, 1.0f};
+  pencil->symbolShape = AddSprite(shape, a.colourSymbols[0], kPencilOrder + 4);
+  pencil->symbolSprites = a.colourSymbols;
+  pencil->symbolBadge = badge;
+  badge->SetActive(false);
   pencil->lineSFX = AddLoop(root, a.lineSound, a.effectGroup);
   pencil->colorSFX = AddLoop(root, a.colorSound, a.effectGroup);
   // Lifted, the tip stays on the end of the ink it drew.
@@ -125,6 +147,9 @@ OutlineAssets OutlineAssetsFromStore(const std::vector<std::string>& skinNames, 
   a.endMarkInnerSprite = Assets::GetSprite("mark_end_inner");
   SpritePtr tip = Assets::GetSprite("pencil_tip");
   for (const std::string& name : skinNames) a.pencilSkins.push_back({Assets::GetSprite("pencil_skin_" + name), tip});
+  a.badgeDisc = Assets::GetSprite(ColourSymbol::SpriteName(0, false));
+  a.badgeEdge = Assets::GetSprite(ColourSymbol::SpriteName(0, true));
+  for (int i = 0; i < 3; ++i) a.colourSymbols[static_cast<std::size_t>(i)] = Assets::GetSprite(ColourSymbol::SpriteName(i, false));
   a.lineSound = Assets::GetSound("pencil_line");
   a.colorSound = Assets::GetSound("colour_scribble");
   a.effectGroup = effectGroup;

@@ -2,6 +2,8 @@
 // guide child, one pencil per skin, and the start and end marks. Art, materials and sounds are passed in.
 #pragma once
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ struct OutlineAssets {
   AnimationCurve showScaleCurve = DefaultShowScaleCurve();
   AnimationCurve hideScaleCurve = DefaultHideScaleCurve();
   std::vector<PencilSkinAssets> pencilSkins;  // one pencil template per entry
+  // The colour-blind aid's badge on the pencil: a disc ("symbol_circle") with its outline
+  // ("symbol_circle_edge"), and the shapes of the three colour buttons.
+  SpritePtr badgeDisc, badgeEdge;
+  std::array<SpritePtr, 3> colourSymbols;
   AudioClipPtr lineSound;                      // looped while the pencil is on the paper tracing
   AudioClipPtr colorSound;                     // looped while it scribbles colour
   AudioMixerGroup* effectGroup = nullptr;      // the mixer group of both sounds
@@ -60,8 +66,8 @@ struct OutlineAssets {
 };
 
 // The game's art and sounds from the asset store (sprites "ink_dot", "guide_dot", "mark_start",
-// "mark_start_inner", "mark_end", "mark_end_inner", "pencil_tip" and one "pencil_skin_<name>" per entry
-// of `skinNames`; sounds "pencil_line" and "colour_scribble"), with a near-black ink material. Without
+// "mark_start_inner", "mark_end", "mark_end_inner", "pencil_tip", one "pencil_skin_<name>" per entry
+// of `skinNames` and the colour-blind aid's shapes; sounds "pencil_line" and "colour_scribble"), with a near-black ink material. Without
 // `guideMaterial` a grey guide material showing "guide_dot" is made; pass the scene's shared dot material
 // when the game fades it.
 OutlineAssets OutlineAssetsFromStore(const std::vector<std::string>& skinNames, MaterialPtr guideMaterial = nullptr,

@@ -106,6 +106,18 @@ void PencilController::SetColor(Rgba c) {
   if (tipRenderer) tipRenderer->color = c;
 }
 
+void PencilController::SetSymbol(int button, Rgba colour, Rgba ink) {
+  const bool shown = button >= 0 && button < static_cast<int>(symbolSprites.size());
+  symbol_ = shown ? button : -1;
+  if (symbolBadge) symbolBadge->SetActive(shown);
+  if (!shown) return;
+  if (symbolDisc) symbolDisc->color = {colour.r, colour.g, colour.b, 1.0f};
+  if (symbolShape) {
+    symbolShape->sprite = symbolSprites[static_cast<std::size_t>(button)];
+    symbolShape->color = ink;
+  }
+}
+
 void PencilController::SetPosition(Vec2 position) {
   if (translationPivot) translationPivot->transform().SetPosition(Vec3(position, 0.0f));
 }

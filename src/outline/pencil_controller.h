@@ -1,7 +1,10 @@
 // The pencil the player sees: placed by the game controller on the end of the ink or on the scribble
 // point, it drops onto the paper, lifts off it and leaves the picture with short moves, carries the
-// two drawing sounds and tints its tip with the current colour.
+// two drawing sounds and tints its tip with the current colour. With the colour-blind aid on it also
+// carries a badge by its tip: a disc of the chosen colour with the chosen button's shape on it.
 #pragma once
+
+#include <array>
 
 #include "platform/media/audio.h"
 #include "platform/render/render.h"
@@ -18,6 +21,9 @@ class PencilController : public Component {
   Ref<GameObject> rotationPivot;     // turned about z: its world right axis is the lift direction
   Ref<GameObject> hidePoint;         // off the picture
   Ref<SpriteRenderer> tipRenderer;
+  Ref<GameObject> symbolBadge;  // hidden until SetSymbol shows it
+  Ref<SpriteRenderer> symbolDisc, symbolShape;
+  std::array<SpritePtr, 3> symbolSprites;  // the shapes of the three colour buttons
   Ref<AudioSource> lineSFX;   // while on the paper tracing an outline
   Ref<AudioSource> colorSFX;  // while scribbling colour
   TweenHandle liftDropTween;  // the last move of start placement, drop, lift or hide
@@ -46,6 +52,10 @@ class PencilController : public Component {
   // Kills the kept move (its completion does not run).
   void KillTween();
   void SetColor(Rgba c);
+  // Shows the shape of colour button `button` (0..2) on the badge, the disc in `colour` and the shape in
+  // `ink`; any other `button` hides the badge.
+  void SetSymbol(int button, Rgba colour, Rgba ink);
+  int symbol() const { return symbol_; }
   void SetPosition(Vec2 position);
   Vec2 GetPosition() const;
   // Turns to `angle` degrees over 0.5 s (not kept, so KillTween leaves it running).
@@ -54,6 +64,7 @@ class PencilController : public Component {
   void OnColorDrawOff();
 
  private:
+  int symbol_ = -1;
   TweenHandle MoveTo(Vec3 target, float duration);
   TweenHandle TurnTo(float angle, float duration);
   Vec2 LiftDirection() const;

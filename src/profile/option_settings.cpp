@@ -10,6 +10,7 @@ void OptionSettings::Initialize() {
   musicEnabled = store.GetInt(kMusicKey, 1) == 1;
   soundEnabled = store.GetInt(kSoundKey, 1) == 1;
   vibrateEnabled = store.GetInt(kVibrateKey, 1) == 1;
+  colourAidEnabled = store.GetInt(kColourAidKey, 0) == 1;
   initialized = true;
 }
 
@@ -18,12 +19,14 @@ void OptionSettings::Save() {
   store.SetInt(kMusicKey, musicEnabled ? 1 : 0);
   store.SetInt(kSoundKey, soundEnabled ? 1 : 0);
   store.SetInt(kVibrateKey, vibrateEnabled ? 1 : 0);
+  store.SetInt(kColourAidKey, colourAidEnabled ? 1 : 0);
 }
 
 void OptionSettings::ResetForTests() {
   soundEnabled = false;
   musicEnabled = false;
   vibrateEnabled = false;
+  colourAidEnabled = false;
   initialized = false;
 }
 

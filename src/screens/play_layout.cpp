@@ -118,9 +118,15 @@ void PlayLayout::ApplyLandscape(Vec2 c) {
   Place(settingsButton, kTopRight, {-370.0f, rowY}, k);
   if (topStrip) topStrip->sizeDelta = {240.0f, 300.0f};
 
-  Place(colourGroup, kRight, {-190.0f, -70.0f}, 0.95f);
-  for (int i = 0; i < 3; ++i) Place(colourButtons[i], kCentre, {0.0f, static_cast<float>(1 - i) * 265.0f});
-  Place(doneButton, kRight, {-190.0f, -70.0f}, 0.95f);
+  // The colour column stands in the band between the top bar's strip (its wave ends about 250 units
+  // below the top edge) and the bottom reserve, as large as fits up to 0.95: three buttons of 232 units
+  // 250 apart, and a little air. Centred in that band once Apply lifts it by half the reserve.
+  const float band = c.y - kLandscapeBarBottom - bottomReserve;
+  const float column = std::clamp(band / (2.0f * 250.0f + 232.0f + 20.0f), 0.6f, 0.95f);
+  const float columnY = -kLandscapeBarBottom * 0.5f;
+  Place(colourGroup, kRight, {-190.0f, columnY}, column);
+  for (int i = 0; i < 3; ++i) Place(colourButtons[i], kCentre, {0.0f, static_cast<float>(1 - i) * 250.0f});
+  Place(doneButton, kRight, {-190.0f, columnY}, column);
   PlayArea(p1, p2, {90.0f, 80.0f}, {-420.0f, -265.0f});
 
   const float right = c.x * 0.25f;

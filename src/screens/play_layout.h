@@ -19,6 +19,8 @@ class PlayLayout : public Component {
  public:
   // Canvas width over height above which the screen is laid out as a landscape window.
   static constexpr float kLandscapeAspect = 1.2f;
+  // How far below the top edge the top bar's strip reaches in a landscape window, in canvas units.
+  static constexpr float kLandscapeBarBottom = 250.0f;
 
   Ref<PlayUIController> hud;
   Ref<CameraMotion> cameraMotion;  // refitted after every re-layout

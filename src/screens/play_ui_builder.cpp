@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/media/assets.h"
+#include "outline/colour_symbol.h"
 #include "platform/media/effects.h"
 #include "screens/ui_factory.h"
 
@@ -99,6 +100,17 @@ void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayU
     ui.colorButtons[static_cast<std::size_t>(i)] = AddButton(b, [h, i] { h->ChooseColor(i); });
     layout.colourButtons[i] = RectOf(b);
     AddImage(Element(scene, "Ring", b, kCentre, {0.0f, 0.0f}, {232.0f, 232.0f}), a.colorRing, Hex(0xFFFFFF, 0.9f));
+    // The colour-blind aid: the button's shape above the colour's name, both inside the disc.
+    PlayUIController::ColourMarks& m = hud.colourMarks[static_cast<std::size_t>(i)];
+    GameObject* marks = Filler(scene, "ColourAid", b);
+    m.root = marks;
+    const auto& sym = a.colourSymbols[static_cast<std::size_t>(i)];
+    // (The disc's face is a circle of radius 99 whose centre sits 9 units above the button's.)
+    m.edge = AddImage(Element(scene, "SymbolEdge", marks, kCentre, {0.0f, 44.0f}, {80.0f, 80.0f}), sym[1]);
+    m.symbol = AddImage(Element(scene, "Symbol", marks, kCentre, {0.0f, 44.0f}, {80.0f, 80.0f}), sym[0]);
+    m.name = AddText(Element(scene, "Name", marks, kCentre, {0.0f, -30.0f}, {PlayUIController::kNameWidth, 70.0f}),
+                     "", PlayUIController::kNameFontSize, true, PlayUIController::kDarkInk);
+    marks->SetActive(false);
   }
   group->SetActive(false);
 
@@ -253,6 +265,9 @@ UiAssets UiAssets::FromLoaded() {
   a.settingsButton = Assets::GetSprite("hud_button_settings");
   a.colorDisc = Assets::GetSprite("color_button_disc");
   a.colorRing = Assets::GetSprite("color_button_ring");
+  for (int i = 0; i < 3; ++i)
+    a.colourSymbols[static_cast<std::size_t>(i)] = {Assets::GetSprite(ColourSymbol::SpriteName(i, false)),
+                                                    Assets::GetSprite(ColourSymbol::SpriteName(i, true))};
   a.doneButton = Assets::GetSprite("button_done");
   a.nextButton = Assets::GetSprite("button_next");
   a.replayButton = Assets::GetSprite("button_replay");

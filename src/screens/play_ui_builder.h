@@ -26,6 +26,8 @@ struct UiAssets {
   SpritePtr topWave, badge, plate, scorePanel, photoFrame, tape, ribbon, barBack, barFill, notify;
   SpritePtr galleryButton, skinButton, settingsButton;
   SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, star, sparkle, whiteSquare;
+  // The colour-blind aid's shapes, one per colour button: {filled, outline}.
+  std::array<std::array<SpritePtr, 2>, 3> colourSymbols;
   std::vector<SpritePtr> confetti;
   std::vector<SpritePtr> praiseWords;  // shown in turn by the praise pop-up
   AudioClipPtr levelComplete;

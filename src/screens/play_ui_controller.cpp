@@ -4,9 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "colour/colour_names.h"
+#include "colour/colour_vision.h"
 #include "platform/core/device.h"
 #include "platform/core/tween.h"
 #include "presentation/random_string_extentions.h"
+#include "profile/option_settings.h"
 #include "screens/gallery_popup.h"
 #include "screens/popup_tweens.h"
 
@@ -66,6 +69,49 @@ void PlayUIController::SetColors(Rgba ca, Rgba cb, Rgba cc) {
   imageColorButtonA->color = ca;
   imageColorButtonB->color = cb;
   imageColorButtonC->color = cc;
+  RefreshColourAid();
+}
+
+Rgba PlayUIController::InkOn(Rgba colour) { return ColourVision::WantsDarkInk(colour) ? kDarkInk : kLightInk; }
+
+Rgba PlayUIController::EdgeOn(Rgba colour) {
+  Rgba edge = ColourVision::WantsDarkInk(colour) ? kLightInk : kDarkInk;
+  edge.a = kEdgeAlpha;
+  return edge;
+}
+
+float PlayUIController::NameFontSize(std::string_view name) {
+  // A capitalised bold word's letters average about 0.62 of the font size across.
+  constexpr float kAdvance = 0.62f;
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = std::min(name.find(' ', start), name.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  if (longest == 0) return kNameFontSize;
+  return std::min(kNameFontSize, kNameWidth / (kAdvance * static_cast<float>(longest)));
+}
+
+void PlayUIController::RefreshColourAid() {
+  const Rgba colours[3] = {colorA, colorB, colorC};
+  for (std::size_t i = 0; i < colourMarks.size(); ++i) {
+    ColourMarks& m = colourMarks[i];
+    if (!m.root) continue;
+    m.root->SetActive(OptionSettings::colourAidEnabled);
+    // Inks follow the colour; their alpha follows the button's (a button not chosen is dimmed).
+    const float alpha = m.symbol ? m.symbol->color.a : 1.0f;
+    Rgba ink = InkOn(colours[i]), edge = EdgeOn(colours[i]);
+    ink.a = alpha;
+    edge.a *= alpha;
+    if (m.symbol) m.symbol->color = ink;
+    if (m.edge) m.edge->color = edge;
+    if (m.name) {
+      m.name->text = std::string(ColourNames::NameOf(colours[i]));
+      m.name->fontSize = NameFontSize(m.name->text);
+      m.name->color = ink;
+    }
+  }
 }
 
 void PlayUIController::ShowColorButtons() {
@@ -98,6 +144,11 @@ void PlayUIController::MarkChosenButton(int index) {
           .SetGuard(t->gameObject()->Guard());
     }
     img->color.a = (index < 0 || chosen) ? 1.0f : kOtherButtonAlpha;
+    // The marks dim with their button.
+    const ColourMarks& m = colourMarks[static_cast<std::size_t>(i)];
+    if (m.symbol) m.symbol->color.a = img->color.a;
+    if (m.edge) m.edge->color.a = kEdgeAlpha * img->color.a;
+    if (m.name) m.name->color.a = img->color.a;
   }
 }
 

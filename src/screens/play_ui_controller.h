@@ -4,6 +4,7 @@
 // presses back through the callbacks the controller sets at start-up.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -28,11 +29,22 @@ class PlayUIController : public Component {
   static constexpr float kWinTopYTablet = -115.0f;
   static constexpr float kChosenButtonScale = 1.18f;
   static constexpr float kOtherButtonAlpha = 0.35f;
+  static constexpr Rgba kDarkInk{0.17f, 0.11f, 0.24f, 1.0f};
+  static constexpr Rgba kLightInk{1.0f, 1.0f, 1.0f, 1.0f};
+  static constexpr float kEdgeAlpha = 0.85f;
 
   Rgba colorA, colorB, colorC;
   Ref<Image> imageColorButtonA, imageColorButtonB, imageColorButtonC;
   Ref<Image> drawColorDoneButton;
   Ref<CanvasGroup> colorButtonsCanvasGroup;
+  // The colour-blind aid's marks on each colour button: its shape (with the shape's outline behind it)
+  // and the colour's name, in dark or white ink as the colour needs; shown while the aid is on.
+  struct ColourMarks {
+    Ref<GameObject> root;
+    Ref<Image> edge, symbol;
+    Ref<Text> name;
+  };
+  std::array<ColourMarks, 3> colourMarks;
   std::function<void(Rgba, int)> OnColorChoosen;
   std::function<void()> OnColorDrawDone;
   Ref<CanvasGroup> playTopCanvasGroup;
@@ -70,6 +82,16 @@ class PlayUIController : public Component {
   void SetLevelStart(const SpritePtr& icon, const SpritePtr& avatar);
   void SetLevel(int level);
   void SetColors(Rgba ca, Rgba cb, Rgba cc);
+  // Shows the colour-blind aid's marks for the colours set, or hides them, as its switch says.
+  void RefreshColourAid();
+  // The ink that reads on `colour`, and the outline around it.
+  static Rgba InkOn(Rgba colour);
+  static Rgba EdgeOn(Rgba colour);
+  // The name's font size on a colour button: 30 canvas units, smaller for a word too long for the
+  // disc's width (names break between words, never inside one).
+  static constexpr float kNameFontSize = 30.0f;
+  static constexpr float kNameWidth = 156.0f;
+  static float NameFontSize(std::string_view name);
   void ShowColorButtons();
   void HideColorButtons();
   void SetColorDrawDoneButtonEnabled(bool flag);

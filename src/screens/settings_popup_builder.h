@@ -1,5 +1,5 @@
-// Builds the settings panel over the play screen: a dimmed backdrop, the panel with its three switch
-// rows (music, sound, vibration; each an on and an off button), the build information line and a close
+// Builds the settings panel over the play screen: a dimmed backdrop, the panel with its four switch
+// rows (music, sound, vibration, colour aid; each an on and an off button), the build information line and a close
 // button, all wired to the panel's operations. The panel starts hidden.
 #pragma once
 
@@ -10,7 +10,7 @@
 namespace db {
 
 struct SettingsPopupAssets {
-  SpritePtr panel, close, toggleOn, toggleOff, music, sound, vibration;
+  SpritePtr panel, close, toggleOn, toggleOff, music, sound, vibration, colourAid;
 
   // The sprites that Assets::LoadAll loaded.
   static SettingsPopupAssets FromLoaded();

@@ -29,6 +29,7 @@ void SettingsUIController::Start() {
   SetMusicEnabled(OptionSettings::musicEnabled);
   SetSoundEnabled(OptionSettings::soundEnabled);
   SetVibrationEnabled(OptionSettings::vibrateEnabled);
+  SetColourAidEnabled(OptionSettings::colourAidEnabled);
 }
 
 std::string SettingsUIController::InfoText(std::string_view version, std::string_view adapter) {
@@ -54,6 +55,13 @@ void SettingsUIController::SetSoundEnabled(bool flag) {
 void SettingsUIController::SetVibrationEnabled(bool flag) {
   OptionSettings::vibrateEnabled = flag;
   ShowPair(enabledVibrationButton, disabledVibrationButton, flag);
+}
+
+void SettingsUIController::SetColourAidEnabled(bool flag) {
+  const bool changed = OptionSettings::colourAidEnabled != flag;
+  OptionSettings::colourAidEnabled = flag;
+  ShowPair(enabledColourAidButton, disabledColourAidButton, flag);
+  if (changed && OnColourAidChanged) OnColourAidChanged(flag);
 }
 
 void SettingsUIController::Show() {

@@ -1,10 +1,11 @@
-// The settings panel: three on/off switches (music, sound effects, vibration), each a pair of buttons of
-// which the one for the current state is shown, and a line of build information. It slides down into
+// The settings panel: four on/off switches (music, sound effects, vibration, the colour-blind aid), each
+// a pair of buttons of which the one for the current state is shown, and a line of build information. It slides down into
 // place from 100 units above while fading in, and leaves the same way. A switch acts at once: the option
 // value changes and, for music and sound, so does the mixer group's volume. Saving the options is the
 // profile store's pause and quit handling, not the panel's.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/scene.h"
@@ -30,7 +31,11 @@ class SettingsUIController : public Component {
   Ref<GameObject> disabledSoundButton;
   Ref<GameObject> enabledVibrationButton;
   Ref<GameObject> disabledVibrationButton;
+  Ref<GameObject> enabledColourAidButton;
+  Ref<GameObject> disabledColourAidButton;
   Ref<Text> textInfo;
+  // Told when the colour-blind aid is switched, so that what is on screen follows at once.
+  std::function<void(bool)> OnColourAidChanged;
   // Maintained by code.
   bool canClose = false;
   AudioMaster* audioMaster = nullptr;
@@ -46,6 +51,7 @@ class SettingsUIController : public Component {
   void SetMusicEnabled(bool flag);
   void SetSoundEnabled(bool flag);
   void SetVibrationEnabled(bool flag);
+  void SetColourAidEnabled(bool flag);
   void SetTextInfo();
 
   // "v" + version + "-" + adapter, with nothing in between.

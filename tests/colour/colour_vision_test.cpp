@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "colour/colour_names.h"
 
 namespace db {
@@ -61,7 +63,7 @@ TEST(ColourVision, FindsThePairAPlayerCannotTellApart) {
        0, 1, ""},
       {"green and teal merge with tritanopia", {Hex(0xff70a6), Hex(0x009500), Hex(0x2a9d8f)}, Vision::Tritanopia, 1,
        2, ""},
-      {"two reds share a name", {Hex(0x1982c4), Hex(0xff0000), Hex(0xd02020)}, Vision::Normal, 1, 2, "RED"},
+      {"two reds share a name", {Hex(0x1982c4), Hex(0xff0000), Hex(0xd02020)}, Vision::Normal, 1, 2, "Red"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -86,12 +88,15 @@ TEST(ColourNames, NamesAColourByItsNearestEntry) {
     unsigned rgb;
     const char* name;
   };
-  const Case cases[] = {{0xffffff, "WHITE"},   {0x000000, "BLACK"},      {0xff0000, "RED"},    {0xffff00, "YELLOW"},
-                        {0x00a000, "GREEN"},   {0xff8000, "ORANGE"},     {0x87ceeb, "SKY BLUE"}, {0x808080, "GREY"},
-                        {0xff69b4, "PINK"},    {0x8b4513, "BROWN"},      {0x7030a0, "PURPLE"}, {0x1e2a68, "NAVY"}};
+  const Case cases[] = {{0xffffff, "White"},   {0x000000, "Black"},      {0xff0000, "Red"},    {0xffff00, "Yellow"},
+                        {0x00a000, "Green"},   {0xff8000, "Orange"},     {0x87ceeb, "Sky Blue"}, {0x808080, "Grey"},
+                        {0xff69b4, "Pink"},    {0x8b4513, "Brown"},      {0x7030a0, "Purple"}, {0x1e2a68, "Navy"}};
   for (const Case& c : cases) EXPECT_EQ(ColourNames::NameOf(Hex(c.rgb)), c.name) << std::hex << c.rgb;
-  // The buttons have room for eleven letters.
-  for (std::string_view n : ColourNames::All()) EXPECT_LE(n.size(), 11u) << n;
+  // The buttons have room for two lines of up to ten letters.
+  for (std::string_view n : ColourNames::All()) {
+    EXPECT_LE(n.size(), 11u) << n;
+    EXPECT_LE(std::min(n.size(), n.find(' ')), 10u) << n;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/core/frame_loop.h"
 #include "platform/media/input.h"
 #include "platform/sdl/sdl_backend.h"
+#include "profile/option_settings.h"
 #include "screens/play_ui_builder.h"
 
 namespace db {
@@ -155,6 +156,17 @@ class PlayScreenRender : public ::testing::Test {
     Seconds(2.2f);
   }
 
+  // The screen box of a widget, y up.
+  static std::pair<Vec2, Vec2> ScreenBox(Component* widget) {
+    const std::array<Vec2, 4> q = widget->GetComponent<RectTransform>()->ScreenCorners();
+    Vec2 lo = q[0], hi = q[0];
+    for (const Vec2& p : q) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo, hi};
+  }
+
   // Where a world point shows on the screen, y up.
   Vec2 OnScreen(Vec2 world) const {
     Vec3 p = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
@@ -237,10 +249,60 @@ TEST_F(PlayScreenRender, ColouringFramesThePictureBetweenTheBarsAndTintsTheButto
       for (int x = static_cast<int>(picLo.x); x < static_cast<int>(picHi.x); x += 3)
         if (NearColour(img.AtScreen(x, y), kStripColour, 6)) ++stripPixels;
     EXPECT_EQ(stripPixels, 0);
+    // The colour buttons stand clear of the strip too: none of it shows in the corners of their squares.
+    for (Button* button : ui.colorButtons) {
+      const auto [blo, bhi] = ScreenBox(button);
+      int under = 0;
+      for (int y = static_cast<int>(blo.y); y < static_cast<int>(bhi.y); y += 2)
+        for (int x = static_cast<int>(blo.x); x < static_cast<int>(bhi.x); x += 2)
+          if (NearColour(img.AtScreen(x, y), kStripColour, 6)) ++under;
+      EXPECT_EQ(under, 0) << button->gameObject()->name();
+    }
     Vec2 sun = OnScreen({0.0f, -20.0f});
     EXPECT_TRUE(NearColour(img.AtScreen(static_cast<int>(sun.x), static_cast<int>(sun.y)), kSun, 12));
     Vec2 b = ui.colorButtons[1]->GetComponent<RectTransform>()->ScreenCenter();
     EXPECT_TRUE(NearColour(img.AtScreen(static_cast<int>(b.x), static_cast<int>(b.y)), {1.0f, 0.79f, 0.24f, 1.0f}, 14));
+    TearDown();
+  }
+}
+
+// With the colour-blind aid on, each button shows its shape and its colour's name in ink inside the
+// coloured disc, on every screen shape, for the longest names the catalogue offers; with it off, none.
+TEST_F(PlayScreenRender, TheColourAidsMarksStayInsideTheirDiscs) {
+  for (const ScreenCase& sc : kScreens) {
+    SCOPED_TRACE(sc.name);
+    Build(sc.width, sc.height);
+    StartColouring();
+    // "Periwinkle", "Pale Yellow", "Light Blue": the longest word, two lines, and a light colour.
+    const Rgba colours[3] = {{0.565f, 0.565f, 1.0f, 1.0f}, {1.0f, 0.94f, 0.5f, 1.0f}, {0.71f, 0.84f, 0.96f, 1.0f}};
+    for (bool on : {true, false}) {
+      OptionSettings::colourAidEnabled = on;
+      ui.hud->SetColors(colours[0], colours[1], colours[2]);
+      Seconds(0.1f);
+      sdl::Capture img = Shoot(std::string("play_colour_aid_") + (on ? "on_" : "off_") + sc.name + ".png");
+      for (int i = 0; i < 3; ++i) {
+        const auto [lo, hi] = ScreenBox(ui.colorButtons[static_cast<std::size_t>(i)]);
+        // The disc's coloured face: a circle of 0.425 of the button's width, its centre 0.0375 of the
+        // width above the button's; its rim and ring lie beyond.
+        const float w = hi.x - lo.x;
+        const Vec2 centre = (lo + hi) * 0.5f + Vec2{0.0f, 0.0375f * w};
+        const float face = w * 0.425f;
+        int inside = 0, outside = 0;
+        for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+          for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) {
+            if (!NearColour(img.AtScreen(x, y), PlayUIController::kDarkInk, 30)) continue;
+            const float r = std::hypot(static_cast<float>(x) - centre.x, static_cast<float>(y) - centre.y);
+            (r < face ? inside : outside) += 1;
+          }
+        EXPECT_EQ(outside, 0) << "button " << i << (on ? " with" : " without") << " the aid";
+        if (on) {
+          EXPECT_GT(inside, 400) << "button " << i;
+        } else {
+          EXPECT_EQ(inside, 0) << "button " << i;
+        }
+      }
+    }
+    OptionSettings::colourAidEnabled = false;
     TearDown();
   }
 }

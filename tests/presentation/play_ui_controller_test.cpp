@@ -8,6 +8,7 @@
 
 #include "platform/core/device.h"
 #include "presentation/random_string_extentions.h"
+#include "profile/option_settings.h"
 #include "presentation_fixture.h"
 #include "screens/gallery_popup.h"
 #include "screens/play_ui_builder.h"
@@ -434,6 +435,42 @@ TEST_F(PlayHudTest, TheChosenColourButtonSwellsWhileTheOthersDimAndAllAreFreshAt
     EXPECT_FLOAT_EQ(img->transform().localScale.x, 1.0f);
     EXPECT_EQ(img->color.a, 1.0f);
   }
+}
+
+// The colour-blind aid's marks: hidden while it is off; with it on, each button names its colour in
+// the ink that reads on it (dark on a light colour, white on a dark one), and the marks of the buttons
+// not chosen dim with them.
+TEST_F(PlayHudTest, ColourAidMarksNameTheColoursInAReadableInkAndDimWithTheirButtons) {
+  Build();
+  OptionSettings::colourAidEnabled = false;
+  hud->SetColors({1.0f, 0.82f, 0.25f, 1.0f}, {0.12f, 0.16f, 0.41f, 1.0f}, {0.9f, 0.22f, 0.27f, 1.0f});
+  for (const auto& m : hud->colourMarks) EXPECT_FALSE(m.root->activeSelf());
+
+  OptionSettings::colourAidEnabled = true;
+  hud->RefreshColourAid();
+  const char* names[3] = {"Yellow", "Navy", "Red"};
+  const Rgba inks[3] = {PlayUIController::kDarkInk, PlayUIController::kLightInk, PlayUIController::kLightInk};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const PlayUIController::ColourMarks& m = hud->colourMarks[i];
+    EXPECT_TRUE(m.root->activeSelf());
+    EXPECT_EQ(m.name->text, names[i]);
+    EXPECT_EQ(m.name->color, inks[i]);
+    EXPECT_EQ(m.symbol->color, inks[i]);
+    EXPECT_NE(m.edge->color.r, inks[i].r);  // the outline in the other ink
+  }
+  hud->ShowColorButtons();
+  Seconds(0.4f);
+  hud->ChooseColor(2);
+  EXPECT_EQ(hud->colourMarks[2].name->color.a, 1.0f);
+  EXPECT_LT(hud->colourMarks[0].name->color.a, 0.5f);
+  EXPECT_LT(hud->colourMarks[1].symbol->color.a, 0.5f);
+  OptionSettings::colourAidEnabled = false;
+}
+
+TEST(PlayHudColour, ANameTooLongForTheDiscGetsASmallerFont) {
+  EXPECT_EQ(PlayUIController::NameFontSize("Red"), PlayUIController::kNameFontSize);
+  EXPECT_EQ(PlayUIController::NameFontSize("Pale Yellow"), PlayUIController::kNameFontSize);  // two lines
+  EXPECT_LT(PlayUIController::NameFontSize("Periwinkle"), PlayUIController::kNameFontSize);
 }
 
 }  // namespace

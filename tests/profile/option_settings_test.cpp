@@ -80,5 +80,29 @@ TEST_F(ProfileTest, SaveWritesOneOrZeroPerSwitchWithoutFlushing) {
   EXPECT_TRUE(store->HasUnsavedChanges());
 }
 
+// The colour-blind aid's switch has a key of its own and, unlike the other three, is off until the
+// player turns it on; like them, only a stored 1 is on.
+TEST_F(ProfileTest, TheColourAidIsOffUnlessItsOwnKeyHoldsOne) {
+  const struct {
+    std::optional<int> stored;
+    bool on;
+  } cases[] = {{std::nullopt, false}, {1, true}, {0, false}, {5, false}};
+  for (const auto& c : cases) {
+    testing::ResetProcessState();
+    if (c.stored) Prefs::Shared().SetInt(OptionSettings::kColourAidKey, *c.stored);
+    OptionSettings::Initialize();
+    EXPECT_EQ(OptionSettings::colourAidEnabled, c.on) << (c.stored ? *c.stored : -1);
+    EXPECT_TRUE(OptionSettings::musicEnabled);
+  }
+  std::shared_ptr<Prefs> store = OpenSharedStore();
+  OptionSettings::Initialize();
+  OptionSettings::colourAidEnabled = true;
+  OptionSettings::Save();
+  EXPECT_EQ(store->GetInt("colourAid", -1), 1);
+  EXPECT_EQ(store->TypeOf("colourAid"), Prefs::Type::Int);
+  EXPECT_EQ(store->GetInt("music", -1), 1);  // the other keys as they were
+  EXPECT_EQ(store->TypeOf("vibrate"), Prefs::Type::Int);
+}
+
 }  // namespace
 }  // namespace db

@@ -291,6 +291,36 @@ TEST(Scenario, SwitchesSetInTheSettingsPanelActAtOnceAndSurviveARestart) {
   EXPECT_EQ(again.dump["settings"]["mixer"]["MusicVolume"], -80.0);
 }
 
+// The colour-blind aid switched on in the settings panel: the buttons show their shapes and names and the
+// pencil the chosen one's shape; it is stored under its own key beside the other switches (which keep
+// their integers) and is still on after a restart. A new player starts without it.
+TEST(Scenario, TheColourAidIsStoredAndStillOnAfterARestart) {
+  fs::path dir = FreshDir();
+  GameRun first = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/colour_aid_on.json");
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.dump["settings"]["colourAidEnabled"], true);
+  EXPECT_EQ(first.dump["prefs"]["colourAid"], 1);
+  for (const char* key : {"music", "sound", "vibrate"}) EXPECT_EQ(first.dump["prefs"][key], 1) << key;
+  const json marks = json::parse(R"([{"symbol": "circle", "name": "Yellow"}, {"symbol": "triangle", "name": "Azure"},
+                                     {"symbol": "square", "name": "Purple"}])");
+  EXPECT_EQ(first.dump["hud"]["colourAid"], marks);
+  EXPECT_EQ(first.dump["hud"]["pencilSymbol"], "triangle");
+
+  // The level resumes with B chosen again, and the pencil carries B's shape.
+  GameRun again = RunGameIn(dir, "--script " + std::string(DB_SCENARIO_DIR) + "/colour_aid_resume.json");
+  fs::remove_all(dir);
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.dump["settings"]["colourAidEnabled"], true);
+  EXPECT_EQ(again.dump["hud"]["colourAid"], marks);
+  EXPECT_EQ(again.dump["hud"]["pencilSymbol"], "triangle");
+
+  GameRun fresh = RunScript("colour_stage_choose_c.json");
+  ASSERT_EQ(fresh.code, 0) << fresh.err;
+  EXPECT_EQ(fresh.dump["settings"]["colourAidEnabled"], false);
+  EXPECT_EQ(fresh.dump["hud"]["colourAid"], json::parse("[null, null, null]"));
+  EXPECT_TRUE(fresh.dump["hud"]["pencilSymbol"].is_null());
+}
+
 // The gallery through the binary: picture 0 played to its win and shown done, then picture 1 (unlocked
 // on an earlier day) left through the back button after two areas; after a restart it resumes there.
 TEST(Scenario, AGalleryPictureIsWonAndShownDoneAndOneLeftMidwayResumesAfterARestart) {

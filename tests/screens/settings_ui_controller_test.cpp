@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/device.h"
 #include "platform/core/prefs.h"
 #include "profile/option_settings.h"
@@ -109,6 +111,30 @@ TEST_F(SettingsPanel, EachSwitchActsAtOnceOnItsOptionItsButtonsAndItsMixerGroup)
     }
   }
   EXPECT_FLOAT_EQ(mixer.Db("MasterVolume"), -12.0f);  // never touched
+}
+
+// The colour-blind aid's switch changes its option and buttons at once, tells the screen once per
+// change (not when the panel starts with the stored value), and leaves the mixer alone.
+TEST_F(SettingsPanel, TheColourAidSwitchTellsTheScreenOfEachChange) {
+  Prefs::Shared().SetInt(OptionSettings::kColourAidKey, 1);
+  Build();
+  std::vector<bool> told;
+  panel->OnColourAidChanged = [&](bool on) { told.push_back(on); };
+  Open();
+  Seconds(0.3f);
+  EXPECT_TRUE(OptionSettings::colourAidEnabled);
+  EXPECT_TRUE(Shown(panel->enabledColourAidButton));
+  EXPECT_FALSE(Shown(panel->disabledColourAidButton));
+  EXPECT_TRUE(told.empty());
+  Tap(panel->enabledColourAidButton.get());
+  EXPECT_FALSE(OptionSettings::colourAidEnabled);
+  EXPECT_TRUE(Shown(panel->disabledColourAidButton));
+  Tap(panel->disabledColourAidButton.get());
+  EXPECT_TRUE(OptionSettings::colourAidEnabled);
+  panel->SetColourAidEnabled(true);
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+  EXPECT_FLOAT_EQ(mixer.Db("MusicVolume"), 0.0f);
+  EXPECT_FLOAT_EQ(mixer.Db("EffectVolume"), 0.0f);
 }
 
 TEST_F(SettingsPanel, StartShowsTheStoredSwitchesAndTheBuildLine) {

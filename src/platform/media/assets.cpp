@@ -155,7 +155,8 @@ const std::vector<std::string>& Assets::RequiredSprites() {
       "pencil_skin_mint", "pencil_skin_galaxy", "pencil_skin_candy", "color_button_disc", "button_done",
       "button_next",      "button_replay",    "star_gold",        "star_gray",        "lock",
       "check_mark",       "confetti_rect",    "confetti_circle",  "confetti_triangle", "confetti_ribbon",
-      "sparkle",          "panel_rounded",    "white_square"};
+      "sparkle",          "panel_rounded",    "white_square",     "symbol_circle",    "symbol_circle_edge",
+      "symbol_triangle",  "symbol_triangle_edge", "symbol_square", "symbol_square_edge"};
   return names;
 }
 
