@@ -40,6 +40,11 @@ class SdlAppBackend final : public Backend {
     if (!b_->headless()) b_->Present();
   }
 
+  void RedrawForCapture(Scene& scene) override {
+    b_->renderer().InvalidateAll();
+    b_->Render(scene);
+  }
+
   bool SaveScreenshot(const std::string& pngPath, std::string& error) override {
     return b_->SaveScreenshot(pngPath, error);
   }

@@ -32,6 +32,9 @@ class Backend {
                           const std::function<void(KeyCommand)>& onKey) = 0;
   // Draws the scene (world, then UI) and presents it.
   virtual void Render(Scene& scene) = 0;
+  // Draws the whole frame again without presenting it, for SaveScreenPart between frames: a window's
+  // frame is gone from its buffer once presented, and a frame that changed nothing draws nothing.
+  virtual void RedrawForCapture(Scene& scene) = 0;
   // Saves what the last Render drew.
   virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
   // Saves a part of what the last Render drew: `x`, `y` from the top-left, in pixels.

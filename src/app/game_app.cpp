@@ -303,7 +303,7 @@ int GameApp::RunHeadless() {
       break;
     }
     loop_->Step();
-    PictureExport::FillAlbumThumbnail(scene, *backend_);
+    PictureExport::AfterFrame(scene, *backend_);
     WatchSignalsAndSaves();
   }
   if (runner.failed()) {
@@ -362,7 +362,7 @@ int GameApp::RunWindowed() {
     double frameStart = backend_->NowSeconds();
     loop_->Frame(static_cast<float>(frameStart - last));
     last = frameStart;
-    PictureExport::FillAlbumThumbnail(scene, *backend_);
+    PictureExport::AfterFrame(scene, *backend_);
     WatchSignalsAndSaves();
     int fps = scene.time().targetFrameRate > 0 ? scene.time().targetFrameRate : backend_->RefreshRate();
     if (paused_) fps = 10;  // minimised or in the background: keep ticking, gently

@@ -905,6 +905,7 @@ void Register(Scene& scene, bool dev) {
   HudWidget("buttonDone", &PlayUIController::buttonDone);
   HudWidget("buttonNext", &PlayUIController::buttonNext);
   HudWidget("buttonReplay", &PlayUIController::buttonReplay);
+  HudWidget("buttonSave", &PlayUIController::buttonSave);
   HudWidget("iconImage", &PlayUIController::iconImage);
   HudWidget("avatarImage", &PlayUIController::avatarImage);
   HudWidget("textLevel", &PlayUIController::textLevel);

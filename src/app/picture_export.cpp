@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,9 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "profile/album.h"
+#include "profile/user_data.h"
+#include "screens/play_ui_controller.h"
+#include "screens/toast.h"
 #include "game/script.h"
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
@@ -84,21 +88,25 @@ bool MakeFolderFor(const fs::path& path, std::string& error) {
 bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
                              std::string& error) {
   auto* card = scene.FindFirst<CaptureImageUIController>();
-  RectTransform* body = card ? card->mainObject.get() : nullptr;
+  RectTransform* photo = card ? card->photoFrame.get() : nullptr;
   CanvasGroup* group = card ? card->canvasGroup.get() : nullptr;
-  if (!body || !body->gameObject()->activeInHierarchy() || (group && group->alpha <= 0.0f)) {
+  if (!photo || !photo->gameObject()->activeInHierarchy() || (group && group->alpha <= 0.0f)) {
     error = "no photo card is shown: win a level first";
     return false;
   }
-  // The card's body on screen (y up), with a margin for the tape and ribbon that stand out of it.
+  // The photo on screen (y up), leaning as it does, with the tape that stands out of its top edge.
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (Vec2 c : body->ScreenCorners()) {
-    x0 = std::min(x0, c.x);
-    y0 = std::min(y0, c.y);
-    x1 = std::max(x1, c.x);
-    y1 = std::max(y1, c.y);
-  }
-  const float margin = 0.04f * std::max(x1 - x0, y1 - y0);
+  std::vector<RectTransform*> parts{photo};
+  for (int i = 0; i < photo->transform().childCount(); ++i)
+    if (auto* child = photo->transform().GetChild(i)->GetComponent<RectTransform>()) parts.push_back(child);
+  for (RectTransform* part : parts)
+    for (Vec2 c : part->ScreenCorners()) {
+      x0 = std::min(x0, c.x);
+      y0 = std::min(y0, c.y);
+      x1 = std::max(x1, c.x);
+      y1 = std::max(y1, c.y);
+    }
+  const float margin = 0.02f * std::max(x1 - x0, y1 - y0);
   x0 -= margin;
   y0 -= margin;
   x1 += margin;
@@ -179,6 +187,84 @@ bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::strin
 bool PictureExport::DrawThumbnail(Scene& scene, Backend& backend, std::vector<std::uint8_t>& png, std::string& error) {
   return DrawFramedPicture(
       scene, kThumbnailSide, [&](int w, int h) { return backend.RenderWorldPng(scene, w, h, png, error); }, error);
+}
+
+namespace {
+
+// "level-7-20261223-205301" for the win shown now; empty when no level is open.
+std::string WinFileStem(Scene& scene) {
+  Script* script = scene.FindFirst<Script>();
+  if (!script) return {};
+  const DateTime now = DateTime::UtcNow();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour, now.minute,
+                now.second);
+  const bool gallery = script->drawMode == DrawMode::Gallery;
+  const int index = gallery ? script->levelGallery : (UserData::current ? UserData::current->level : 0);
+  return std::string(gallery ? "gallery-" : "level-") + std::to_string(index) + "-" + stamp;
+}
+
+// `stem` + `suffix` + ".png" in `folder`, numbered when such files exist already (two saves in a second).
+std::string FreeName(const fs::path& folder, const std::string& stem, const std::vector<std::string>& suffixes) {
+  for (int n = 1;; ++n) {
+    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+    bool taken = false;
+    std::error_code ec;
+    for (const std::string& suffix : suffixes) taken = taken || fs::exists(folder / (candidate + suffix + ".png"), ec);
+    if (!taken) return candidate;
+  }
+}
+
+}  // namespace
+
+bool PictureExport::SaveWin(Scene& scene, Backend& backend, std::vector<fs::path>& saved, std::string& error) {
+  saved.clear();
+  const std::string stem = WinFileStem(scene);
+  if (stem.empty()) {
+    error = "no picture to save: no level is open";
+    return false;
+  }
+  auto* card = scene.FindFirst<CaptureImageUIController>();
+  const bool withCard = card && card->gameObject()->activeInHierarchy();
+  const fs::path folder = Folder();
+  const std::string name = FreeName(folder, stem, {"", "-card"});
+  fs::path written;
+  // The card first, from the screen as it stands; drawing the picture again uses the screen's buffer.
+  if (withCard) {
+    backend.RedrawForCapture(scene);
+    if (!SaveCard(scene, backend, (folder / (name + "-card.png")).string(), written, error)) return false;
+    saved.push_back(written);
+  }
+  if (!SavePicture(scene, backend, (folder / (name + ".png")).string(), written, error)) return false;
+  saved.insert(saved.begin(), written);
+  return true;
+}
+
+std::string PictureExport::ShortPath(const fs::path& path) {
+  const std::string home = Env("HOME");
+  const std::string text = path.string();
+  if (home.size() > 1 && text.rfind(home + "/", 0) == 0) return "~" + text.substr(home.size());
+  return text;
+}
+
+void PictureExport::AfterFrame(Scene& scene, Backend& backend) {
+  FillAlbumThumbnail(scene, backend);
+  PlayUIController* hud = scene.FindFirst<PlayUIController>();
+  if (hud && hud->saveRequested) {
+    hud->saveRequested = false;
+    std::vector<fs::path> saved;
+    std::string error;
+    if (SaveWin(scene, backend, saved, error)) {
+      Log::Info("Saved " + saved.front().string() + (saved.size() > 1 ? " and " + saved.back().string() : ""));
+      const fs::path& picture = saved.front();
+      Toast::Instance(scene).Show("Saved " + picture.filename().string() + (saved.size() > 1 ? " and its card" : "") +
+                                  " in " + ShortPath(picture.parent_path()));
+    } else {
+      // Nothing else is touched: the progress, the album and the card on screen stay as they are.
+      Log::Error("Saving the picture failed: " + error);
+      Toast::Instance(scene).Show("Could not save: " + error);
+    }
+  }
 }
 
 void PictureExport::FillAlbumThumbnail(Scene& scene, Backend& backend) {

@@ -39,6 +39,18 @@ class PictureExport {
   // Draws the thumbnail of the album entry waiting for one (recorded by this frame's win) and saves the
   // store; nothing when none waits. Called between frames, never while logic runs.
   static void FillAlbumThumbnail(Scene& scene, Backend& backend);
+
+  // What the win panel's save button keeps: after a level the photo card and the picture, after a gallery
+  // picture the picture, in Folder() under names made of the level and the time ("level-7-20261223-
+  // 205301.png" and "...-card.png"). `saved` lists the files written, the picture first (also when a
+  // later one fails).
+  static bool SaveWin(Scene& scene, Backend& backend, std::vector<std::filesystem::path>& saved, std::string& error);
+  // `path` for a notice: the home folder written as "~".
+  static std::string ShortPath(const std::filesystem::path& path);
+
+  // The work the screens ask of the app, done after each frame: the album's thumbnail, then the win
+  // panel's save (its outcome shown in a notice).
+  static void AfterFrame(Scene& scene, Backend& backend);
 };
 
 }  // namespace db

@@ -28,6 +28,7 @@ class CaptureImageUIController : public Component {
   Ref<Image> accuracyImage;  // filled; its fill amount shows the accuracy
   Ref<Camera> mainCamera;
   Ref<RectTransform> mainObject;  // the card's main body, scaled in
+  Ref<RectTransform> photoFrame;  // the photo itself (frame, picture window and tape): what a saved card shows
 
   // `accuracy` runs from 0 to 1.
   void SetData(const SpritePtr& avatar, const std::string& name, const std::string& comment,

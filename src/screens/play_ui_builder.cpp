@@ -137,6 +137,7 @@ void BuildCard(Scene& scene, GameObject* root, const UiAssets& a, Camera* camera
   ui.p3 = Marker(scene, "P3", photo, kCentre, {-260.0f, -260.0f});
   ui.p4 = Marker(scene, "P4", photo, kCentre, {260.0f, 260.0f});
   layout.photoFrame = RectOf(photo);
+  card->photoFrame = RectOf(photo);
   GameObject* tape = Element(scene, "Tape", photo, kCentre, {0.0f, 298.0f}, {220.0f, 70.0f});
   tape->transform().localEulerAngles.z = 4.0f;
   AddImage(tape, a.tape);
@@ -243,6 +244,12 @@ void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, PlayUICont
   layout.galleryDoneButton = RectOf(ui.galleryDoneButton);
   gallery->SetActive(false);
 
+  // After a level and after a gallery picture alike.
+  GameObject* save = Element(scene, "ButtonSave", bottom, kBottom, {400.0f, buttonsY}, {165.0f, 165.0f});
+  AddImage(save, a.saveButton, {1, 1, 1, 1}, true);
+  hud.buttonSave = ui.saveButton = AddButton(save, [h] { h->SaveWin(); });
+  layout.saveButton = RectOf(save);
+
   win->SetActive(false);
 }
 
@@ -271,6 +278,7 @@ UiAssets UiAssets::FromLoaded() {
   a.doneButton = Assets::GetSprite("button_done");
   a.nextButton = Assets::GetSprite("button_next");
   a.replayButton = Assets::GetSprite("button_replay");
+  a.saveButton = Assets::GetSprite("button_save");
   a.star = Assets::GetSprite("star_gold");
   a.sparkle = Assets::GetSprite("sparkle");
   a.whiteSquare = Assets::GetSprite("white_square");

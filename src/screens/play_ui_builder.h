@@ -25,7 +25,7 @@ namespace db {
 struct UiAssets {
   SpritePtr topWave, badge, plate, scorePanel, photoFrame, tape, ribbon, barBack, barFill, notify;
   SpritePtr galleryButton, skinButton, settingsButton;
-  SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, star, sparkle, whiteSquare;
+  SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, saveButton, star, sparkle, whiteSquare;
   // The colour-blind aid's shapes, one per colour button: {filled, outline}.
   std::array<std::array<SpritePtr, 2>, 3> colourSymbols;
   std::vector<SpritePtr> confetti;
@@ -53,6 +53,7 @@ struct PlayUI {
   Button* nextButton = nullptr;
   Button* replayButton = nullptr;
   Button* galleryDoneButton = nullptr;
+  Button* saveButton = nullptr;     // win panel: saves the card and the picture
   Button* galleryButton = nullptr;  // top bar: opens the gallery panel (bound by the scene builder)
   Button* skinButton = nullptr;     // top bar: opens the pencil skin panel (bound by the scene builder)
   Button* settingsButton = nullptr; // top bar: opens the settings panel (bound by the scene builder)

@@ -65,6 +65,7 @@ class PlayUIController : public Component {
   Ref<Button> buttonNext;
   Ref<Button> buttonReplay;
   Ref<Button> buttonDone;
+  Ref<Button> buttonSave;  // on the win panel: keeps the card and the picture as PNG files
   Ref<RectTransform> rectTransformGallery;  // shaken now and then to draw the eye
   bool isTablet = false;
   float shakeDuration = 0.8f;
@@ -74,6 +75,9 @@ class PlayUIController : public Component {
   float timeUntilNextShake = 20.0f;
   std::function<void()> OnNextLevel;
   std::function<void()> OnReplayLevel;
+  // Set by the save button, taken by the app after the frame: saving draws the picture again, which
+  // is done between frames, never while the game's logic runs.
+  bool saveRequested = false;
 
   void Awake() override;
   void Start() override;
@@ -112,6 +116,7 @@ class PlayUIController : public Component {
   void NextLevel();
   void ReplayLevel();
   void DoneGalleryLevel();
+  void SaveWin() { saveRequested = true; }
 
   // Run by the repeating timer.
   void ShakeButton();

@@ -22,6 +22,7 @@
 
 #include "app/data_dir_lock.h"
 #include "platform/core/prefs.h"
+#include "profile/album.h"
 
 namespace {
 
@@ -360,6 +361,50 @@ TEST(Binary, EveryWinAddsAnAlbumEntryWithItsThumbnailAndTheAlbumListsThemNewestF
     EXPECT_EQ(e["hasRecording"], false);
     EXPECT_EQ(e["date"].get<std::string>().size(), 20u) << e.dump();
   }
+}
+
+TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLosesNothing) {
+  fs::path home = TempDir("save-button");
+  fs::path script = WriteScript("save-button", R"([{"play_level": "right"}, {"wait": 1}, {"tap": "buttonSave"},
+                                                   {"wait": 0.2}])");
+  const std::string run = "--headless --render none --size 360x640 --script " + script.string() + " --dump-state -";
+
+  Result r = RunBinary(run + " --data-dir " + (home / "data").string(), HomeWithPictures(home, "$HOME/Pics"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto state = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(state.is_object());
+  const std::string notice = state["toast"]["shown"];
+  const fs::path folder = home / "Pics" / "Doodlebloom";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  const fs::path card = files[0], picture = files[1];  // "...-card.png" sorts first
+  EXPECT_EQ(card.filename().string().substr(0, 8), "level-1-");
+  EXPECT_EQ(card.stem().string(), picture.stem().string() + "-card");
+  EXPECT_EQ(notice, "Saved " + picture.filename().string() + " and its card in ~/Pics/Doodlebloom");
+  EXPECT_EQ(std::max(LoadPng(picture).width, LoadPng(picture).height), 2048);
+  // The photo itself, not the win layout around it: about the photo frame's share of the screen.
+  Png cut = LoadPng(card);
+  EXPECT_GT(cut.width, 360 / 3);
+  EXPECT_LT(cut.width, 360 * 3 / 4);
+  EXPECT_LT(cut.height, 640 / 2);
+  EXPECT_NE(cut.At(cut.width / 2, cut.height / 2), cut.At(cut.width / 8, cut.height / 8));
+
+  // A pictures folder that cannot be made: the notice says so, the progress and the album are kept.
+  std::ofstream(home / "file") << "not a folder";
+  r = RunBinary(run + " --data-dir " + (home / "data2").string(),
+                HomeWithPictures(home, (home / "file" / "Pictures").string()));
+  ASSERT_EQ(r.code, 0) << r.err;
+  state = nlohmann::json::parse(r.out, nullptr, false);
+  const std::string failed = state["toast"]["shown"];
+  EXPECT_EQ(failed.rfind("Could not save: cannot write " + (home / "file" / "Pictures" / "Doodlebloom").string(), 0), 0u)
+      << failed;
+  EXPECT_EQ(StoredLevel(home / "data2"), 1) << "the level is won, not yet left";
+  EXPECT_EQ(state["album"]["entries"].size(), 1u);
+  auto store = db::Prefs::Open(home / "data2" / "prefs.sqlite3");
+  EXPECT_TRUE(store->HasKey("user_data"));
+  EXPECT_EQ(db::Album::Of(*store).Count(), 1u);
 }
 
 TEST(Binary, ASecondInstanceOnTheSameDataFolderIsTurnedAwayAndWritesNothing) {

@@ -282,6 +282,32 @@ TEST(CameraClear, DepthOnlyKeepsThePreviousFrameSolidColourClearsIt) {
   EXPECT_TRUE(Near(World(img, 50, 0), kRed, 0));
 }
 
+TEST(CameraClear, DrawingTheWorldAtAnotherSizeKeepsWhatADepthOnlyCameraDrawsOver) {
+  Stage stage;
+  MeshRenderer* box = stage.AddMesh("box", Quad(-10, -10, 10, 10), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));
+  box->transform().localPosition = {-50, 0, 0};
+  stage.camera->backgroundColor = {0, 0, 1, 1};
+  stage.Render();
+  stage.camera->clearFlags = CameraClearFlags::DepthOnly;
+  box->transform().localPosition = {50, 0, 0};
+  const sdl::Capture before = stage.Render();
+  ASSERT_TRUE(Near(World(before, -50, 0), kRed, 0));
+
+  // An exported picture (another size, its own clear) between two frames of the screen.
+  const CameraClearFlags kept = stage.camera->clearFlags;
+  stage.camera->clearFlags = CameraClearFlags::SolidColor;
+  const sdl::Capture picture = stage.backend->RenderWorld(stage.scene, 320, 120);
+  stage.camera->clearFlags = kept;
+  EXPECT_EQ(picture.width, 320);
+  EXPECT_EQ(Screen::width(), 200) << "the screen's size is back";
+
+  const sdl::Capture after = stage.Render();
+  EXPECT_TRUE(Near(World(after, -50, 0), kRed, 0)) << "the old frame's colour survives the export";
+  EXPECT_TRUE(Near(World(after, 50, 0), kRed, 0));
+  EXPECT_TRUE(Near(World(after, 0, 60), kBlue, 0));
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
 TEST(Camera, PositionSizeAndRotationFrameTheWorld) {
   Stage stage;
   stage.AddMesh("marker", Quad(90, 0, 110, 20), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}));
