@@ -15,6 +15,7 @@
 #include "app/quit_signals.h"
 #include "app/service_settings.h"
 #include "app/state_dump.h"
+#include "game/level_replay.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
 #include "platform/core/frame_loop.h"
@@ -168,7 +169,8 @@ bool GameApp::Prepare(std::string& error) {
     return false;
   }
 
-  loop_ = std::make_unique<FrameLoop>(1.0f / static_cast<float>(options_.fps));
+  fixedStep_ = 1.0f / static_cast<float>(options_.fps);
+  loop_ = std::make_unique<FrameLoop>(fixedStep_);
   Scene& scene = loop_->scene();
   SingletonComponentBase::SetLoadedScene(&scene);
   PlaySceneOptions sceneOptions;
@@ -302,7 +304,7 @@ int GameApp::RunHeadless() {
       code = kExitScript;
       break;
     }
-    loop_->Step();
+    StepHeadless();
     PictureExport::AfterFrame(scene, *backend_);
     WatchSignalsAndSaves();
   }
@@ -357,10 +359,19 @@ int GameApp::RunWindowed() {
   };
   loop_->onRender = [this, &scene] { backend_->Render(scene); };
 
+  auto render = [this, &scene] { backend_->Render(scene); };
   double last = backend_->NowSeconds();
   while (!quit_) {
     double frameStart = backend_->NowSeconds();
-    loop_->Frame(static_cast<float>(frameStart - last));
+    const auto elapsed = static_cast<float>(frameStart - last);
+    // A replay at 4x or 16x runs that many frames for each one drawn, with the recorded lengths.
+    LevelReplay* replay = Replay();
+    const int frames = replay ? replay->FramesPerRender() : 1;
+    for (int i = 0; i < frames && !quit_; ++i) {
+      loop_->onRender = i + 1 == frames ? std::function<void()>(render) : nullptr;
+      loop_->Frame(replay ? replay->NextFrameSeconds(elapsed) : elapsed);
+    }
+    loop_->onRender = render;
     last = frameStart;
     PictureExport::AfterFrame(scene, *backend_);
     WatchSignalsAndSaves();
@@ -376,6 +387,17 @@ int GameApp::RunWindowed() {
     }
   }
   return kExitOk;
+}
+
+LevelReplay* GameApp::Replay() {
+  if (!replay_ && loop_) replay_ = loop_->scene().FindFirst<LevelReplay>(true);
+  return replay_.get();
+}
+
+void GameApp::StepHeadless() {
+  LevelReplay* replay = Replay();
+  loop_->SetFixedStep(replay ? replay->NextFrameSeconds(fixedStep_) : fixedStep_);
+  loop_->Step();
 }
 
 void GameApp::Shutdown() {

@@ -9,11 +9,13 @@
 #include "app/data_dir_lock.h"
 #include "app/key_commands.h"
 #include "app/options.h"
+#include "platform/core/scene.h"
 
 namespace db {
 
 class Backend;
 class FrameLoop;
+class LevelReplay;
 struct PlaySceneOptions;
 
 // Exit codes of the binary.
@@ -46,6 +48,10 @@ class GameApp {
   void WatchSignalsAndSaves();
   // After the quit notification: retries a save that failed, and reports one that still fails.
   bool FinalSaveSucceeded();
+  // The scene's replay (kept across loads), or null.
+  LevelReplay* Replay();
+  // One headless frame: the fixed step, or the recorded frame's length while a replay plays.
+  void StepHeadless();
 
   Options options_;
   DataDirLock dataDirLock_;  // held from before the store opens until the process ends
@@ -54,6 +60,8 @@ class GameApp {
   bool quit_ = false;
   bool paused_ = false;
   int saveFailuresSeen_ = 0;
+  float fixedStep_ = 0.0f;
+  Ref<LevelReplay> replay_;
 };
 
 }  // namespace db

@@ -10,6 +10,7 @@
 
 #include "app/automation.h"
 #include "app/screens_automation.h"
+#include "app/timelapse_automation.h"
 #include "app/state_dump.h"
 #include "colour/color_area.h"
 #include "game/level_controller.h"
@@ -937,6 +938,7 @@ void Register(Scene& scene, bool dev) {
     out["waiting"] = exists ? Toast::Instance().waitingCount() : 0;
     return out;
   });
+  timelapse_automation::Register(scene);
 }
 
 }  // namespace db::game_automation

@@ -11,6 +11,8 @@
 #include "colour/colour_prefabs.h"
 #include "game/gallery_thumbnails.h"
 #include "game/first_level_tutorial.h"
+#include "game/input_recorder.h"
+#include "game/level_replay.h"
 #include "game/level_collection.h"
 #include "game/level_loader.h"
 #include "game/script.h"
@@ -42,6 +44,7 @@
 #include "services/ad_manager.h"
 #include "screens/house_ad_network.h"
 #include "screens/rate_popup_builder.h"
+#include "screens/replay_strip_builder.h"
 #include "services/tracker.h"
 
 namespace db {
@@ -227,6 +230,45 @@ void LeaveRoomForTheBanner(const PlayUI& hud) {
   hud.layout->Apply();
 }
 
+// The level's recorder and its replay, both kept across reloads, and the replay's strip of this scene.
+// The recorder leaves out what reaches a panel, a prompt or an ad card over the level.
+void ConnectTimeLapse(Scene& scene, Script* script, GalleryPopup* gallery, SettingsUIController* settings,
+                      SkinPopup* skins) {
+  auto* recorder = EnsureComponent<InputRecorder>(scene, "InputRecorder");
+  scene.DontDestroyOnLoad(recorder->gameObject());
+  auto* replay = EnsureComponent<LevelReplay>(scene, "LevelReplay");
+  scene.DontDestroyOnLoad(replay->gameObject());
+  script->inputRecorder = recorder;
+  script->levelReplay = replay;
+
+  Ref<GalleryPopup> g = gallery;
+  Ref<SettingsUIController> st = settings;
+  Ref<SkinPopup> sk = skins;
+  Ref<RatePopup> r = script->ratePopup;
+  Ref<HouseAdNetwork> house = scene.FindFirst<HouseAdNetwork>(true);
+  recorder->overlayShown = [g, st, sk, r, house] {
+    return (g && (g->isShown() || g->isAlreadyDoneShown())) || (st && st->isShown()) || (sk && sk->isShown()) ||
+           (r && r->isShown()) || (house && house->cardShown());
+  };
+
+  ReplayStrip strip = BuildReplayStrip(scene, LevelReplay::kSpeeds);
+  replay->strip = strip.strip;
+  for (std::size_t i = 0; i < LevelReplay::kSpeeds.size(); ++i) {
+    replay->speedButtons[i] = strip.speedButtons[i];
+    replay->speedMarks[i] = strip.speedMarks[i];
+    automation::Registry::RegisterWidget("replay_speed:" + std::to_string(LevelReplay::kSpeeds[i]),
+                                         Ref<RectTransform>(strip.speedButtons[i]));
+  }
+  replay->stopButton = strip.stopButton;
+  replay->messagePanel = strip.messagePanel;
+  replay->messageText = strip.messageText;
+  automation::Registry::RegisterWidget("replay_stop", Ref<RectTransform>(strip.stopButton));
+  Ref<LevelReplay> rp = replay;
+  AddBack(strip.strip, [rp] { return rp && rp->state() != LevelReplay::State::Idle; }, [rp] {
+    if (rp) rp->Stop();
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<const LevelCollection> SharedLevelTable(const std::filesystem::path& contentDir) {
@@ -397,6 +439,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   }
 
   AddBackKeys(gallery, settings, script->ratePopup.get(), skins);
+  ConnectTimeLapse(scene, script, gallery, settings, skins);
 
   // Every tap on a button clicks, through the effects group (so the sound switch silences it).
   ButtonClickSoundEffect::AddToEveryButton(scene, clicks->audioSource ? clicks->audioSource->clip : nullptr);

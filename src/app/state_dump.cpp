@@ -52,7 +52,7 @@ const std::vector<std::string>& StateDump::Keys() {
   static const std::vector<std::string> keys = {"prefs", "profile", "analytics", "userProperties", "log",
                                                 "game",  "hud",     "winCard",   "ads",
                                                 "gallery", "skins", "settings", "rate", "resume", "toast",
-                                                "album"};
+                                                "album", "timelapse"};
   return keys;
 }
 

@@ -7,7 +7,9 @@
 
 #include "colour/color_area.h"
 #include "game/color_area_points.h"
+#include "game/input_recorder.h"
 #include "game/level_collection.h"
+#include "game/level_replay.h"
 #include "game/level_controller.h"
 #include "game/outline_config.h"
 #include "outline/game_utility.h"
@@ -56,6 +58,10 @@ void Script::Start() {
     playUIController->OnColorDrawDone = [this] { OnDrawColorDone(); };
     playUIController->OnNextLevel = [this] { NextLevel(); };
     playUIController->OnReplayLevel = [this] { ReplayLevel(); };
+    playUIController->OnWatchLevel = [this] {
+      std::string why;
+      if (!WatchLevel(LevelReplay::kDefaultSpeed, why)) Log::Warning("Time-lapse: " + why);
+    };
   }
   if (galleryPopup) {
     galleryPopup->OnPlayGallery = [this](int level, int step) { LoadLevelGallery(level, step); };
@@ -83,14 +89,28 @@ void Script::OnAnalyticsReady() {
 }
 
 void Script::LoadLevel() {
-  SetAvatarPlayer();
+  // A level left before its win keeps no recording.
+  if (inputRecorder) inputRecorder->Abandon();
+  const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
+  replaying_ = replay != nullptr;
+  playBegun_ = false;
+  replaySkin_ = replay ? replay->skin : 0;
+  // The level's own seed, drawn from the run's (or the recorded one): a recording needs only this number
+  // to make every random choice of the level again.
+  levelSeed_ = replay ? replay->seed : Random::Next();
+  Random::Seed(levelSeed_);
+  SetAvatarPlayer(replay ? replay->avatar : std::string());
   UserData& profile = CurrentProfile();
   profile.isGalleryMode = false;
   SetCurrentMasterOutlineIndex(0);
   SetCurrentColorAreaIndex(0);
-  levelInstance = GetLevelInstance(0, false);
+  levelInstance = replay ? GetNamedLevelInstance(replay->picture) : GetLevelInstance(0, false);
   GetPencilInstance();
-  if (!levelInstance) return;  // an empty level table: nothing to play
+  if (!levelInstance) {
+    // An empty level table: nothing to play; a recorded picture the table no longer has: nothing to replay.
+    if (replay) levelReplay->Refuse(LevelReplay::kOtherVersionText);
+    return;
+  }
 
   Vec4 bound = EmptyBounds();
   for (const Ref<Spline>& ref : levelInstance->outlineSplines) {
@@ -123,15 +143,44 @@ void Script::LoadLevel() {
   int startOutline = 0;
   int startArea = 0;
   TakeResumePoint(startOutline, startArea);
+  if (replay && levelFingerprint_ != replay->fingerprint) {
+    levelReplay->Refuse(LevelReplay::kOtherVersionText);
+    return;
+  }
   StartRoutine(PlaySequence(startOutline, startArea, false, false));
   if (playUIController) {
     playUIController->SetLevelStart(levelInstance->icon, currentAvatar);
-    playUIController->SetLevel(profile.level);
+    playUIController->SetLevel(replay ? replay->level : profile.level);
   }
   timeFromLevelStart = static_cast<float>(scene().time().unscaledTime);
-  AppEventTracker::PushEvent_LevelStatus(profile.level, true, 0.0f);
   if (captureImageUIController) captureImageUIController->Stop();
+  if (replaying_) return;
+  AppEventTracker::PushEvent_LevelStatus(profile.level, true, 0.0f);
   AnalyticsService::LogEvent("LevelStatus_Start_" + std::to_string(profile.level));
+}
+
+void Script::BeginLevelPlay() {
+  if (playBegun_ || drawMode == DrawMode::Gallery) return;
+  playBegun_ = true;
+  const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
+  // Seeded again, as what ran between the level's load and here (a loading screen, or nothing) differs.
+  Random::Seed(levelSeed_ ^ kPlaySeedSalt);
+  if (replaying_ && replay) {
+    levelReplay->BeginPlay();
+    return;
+  }
+  // A level resumed from an earlier sitting is not recorded: its first part was never seen.
+  if (!inputRecorder || resumedFrom || !levelInstance) return;
+  InputRecording header;
+  header.level = CurrentProfile().level;
+  header.picture = levelInstance->gameObject()->name();
+  header.fingerprint = levelFingerprint_;
+  header.avatar = currentPlayerName;
+  header.skin = CurrentProfile().currentPencil;
+  header.seed = levelSeed_;
+  header.screenWidth = static_cast<std::uint32_t>(std::max(1, Screen::width()));
+  header.screenHeight = static_cast<std::uint32_t>(std::max(1, Screen::height()));
+  inputRecorder->Begin(std::move(header));
 }
 
 void Script::BuildDecorations() {
@@ -217,6 +266,16 @@ void Script::ClearLevel() {
   masterOutlineBounds.clear();
 }
 
+LevelController* Script::GetNamedLevelInstance(const std::string& picture) {
+  if (!levelCollection) return nullptr;
+  for (const Prefab& prefab : levelCollection->levelTemplates) {
+    if (prefab.name != picture) continue;
+    GameObject* obj = scene().Instantiate(prefab);
+    return obj ? obj->GetComponent<LevelController>() : nullptr;
+  }
+  return nullptr;
+}
+
 LevelController* Script::GetLevelInstance(int gallery, bool isChoosenGallery) {
   if (!levelCollection) return nullptr;
   const Prefab* prefab = nullptr;
@@ -238,7 +297,7 @@ void Script::GetPencilInstance() {
   }
   pencilInstance.reset();
   if (pencilTemplates.empty()) return;
-  int skin = CurrentProfile().currentPencil;
+  int skin = replaying_ ? replaySkin_ : CurrentProfile().currentPencil;
   // A stored skin index the build no longer has falls back to the first skin.
   if (skin < 0 || skin >= static_cast<int>(pencilTemplates.size())) skin = 0;
   GameObject* obj = scene().Instantiate(pencilTemplates[static_cast<std::size_t>(skin)]);
@@ -262,10 +321,12 @@ void Script::ReloadPencilInstance() {
   if (playUIController) playUIController->SetNotificationSkinPen(CurrentProfile().isNotifySkin);
 }
 
-void Script::SetAvatarPlayer() {
+void Script::SetAvatarPlayer(const std::string& name) {
   std::vector<ResourceFolders::File> files = ResourceFolders::List("Avatar", ".svg");
   if (files.empty()) return;
-  int pick = Random::Range(0, static_cast<int>(files.size()));
+  auto named = std::find_if(files.begin(), files.end(), [&](const ResourceFolders::File& f) { return f.name == name; });
+  int pick = named != files.end() && !name.empty() ? static_cast<int>(named - files.begin())
+                                                  : Random::Range(0, static_cast<int>(files.size()));
   const ResourceFolders::File& file = files[static_cast<std::size_t>(pick)];
   std::string error;
   SpritePtr sprite = Assets::LoadSpriteFile(file.path, 100.0f, {0.5f, 0.5f}, error);

@@ -27,6 +27,8 @@ class ColorArea;
 class CoolEffect;
 class GalleryPopup;
 class InputField;
+class InputRecorder;
+class LevelReplay;
 class LevelCollection;
 class LevelController;
 class LineMark;
@@ -64,6 +66,8 @@ class Script : public Component {
   std::vector<Prefab> pencilTemplates;  // one per skin, indexed by the profile's currentPencil
   Ref<GalleryPopup> galleryPopup;
   Ref<InputField> chooseLevelInput;  // developer builds only
+  Ref<InputRecorder> inputRecorder;  // records each regular level for its time-lapse
+  Ref<LevelReplay> levelReplay;      // plays a recorded level instead of the player's touches
 
   // ---- maintained by code ----
   Ref<MasterOutline> currentMasterOutline;
@@ -141,12 +145,15 @@ class Script : public Component {
   void LoadLevel();
   void ClearLevel();
   LevelController* GetLevelInstance(int levelGallery, bool isChoosenGallery);
+  // The regular level whose template is named `picture` (a recorded level), or nullptr.
+  LevelController* GetNamedLevelInstance(const std::string& picture);
   void GetPencilInstance();
   void ReloadPencilInstance();
   // Puts the chosen button's shape on the pencil while the colour-blind aid is on, and takes it off
   // otherwise (and while tracing).
   void ApplyColourAid();
-  void SetAvatarPlayer();
+  // A random avatar, or the one named `name` when the avatars have it.
+  void SetAvatarPlayer(const std::string& name = {});
 
   // ---- the staged play sequence ----
   Routine PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset, bool isBackPreviewStage);
@@ -154,8 +161,13 @@ class Script : public Component {
   Routine ActiveDrawDelayed(float delayed);
   void OnDrawColorDone();
   void BackToPreviewStage();
-  // Stores where the player is in a regular level (nothing in the gallery or once the level is won).
+  // Stores where the player is in a regular level (nothing in the gallery, once the level is won, or in
+  // a replay).
   void SaveResumePoint();
+  // The level on screen is a recorded one being replayed: nothing it does is kept, no ads, no prompts.
+  bool replaying() const;
+  // The built level's content fingerprint (see LevelResume::Fingerprint).
+  const std::string& levelFingerprint() const { return levelFingerprint_; }
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
@@ -179,6 +191,9 @@ class Script : public Component {
   void SkipLevel();
   void ChooseLevel();
   void ReloadLevel();
+  // Watches the time-lapse of the level just won, from its win card, at `speed` (1, 4 or 16). False with
+  // `why` when there is none to watch.
+  bool WatchLevel(int speed, std::string& why);
 
   // The win card's accuracy: the share of `right` among `total` areas, clamped to 0..1 (0 without areas),
   // and its text, the share in percent rounded up and followed by " % ".
@@ -214,6 +229,9 @@ class Script : public Component {
   void ApplyResumedAreas();
   // Leaves the regular level's resume point as stored: nothing played from here on writes over it.
   void ForgetLevelResume();
+  // The level's play begins (the loading screen has gone): the random source is seeded again from the
+  // level's seed, and the recorder (or the replay) counts frames from here.
+  void BeginLevelPlay();
   // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
   void FadeInDecorations();
   // Shows every area of the level, used and unused, as the colouring begins.
@@ -236,6 +254,11 @@ class Script : public Component {
   double progressSavedAt_ = 0.0;  // game time of that write
   std::string levelFingerprint_;
   bool levelWon_ = false;
+  bool replaying_ = false;
+  bool playBegun_ = false;
+  int replaySkin_ = 0;
+  std::uint32_t levelSeed_ = 0;
+  static constexpr std::uint32_t kPlaySeedSalt = 0x5BD1E995u;
 };
 
 }  // namespace db

@@ -6,6 +6,7 @@
 #include "game/gallery_area_extension.h"
 #include "game/level_controller.h"
 #include "game/outline_config.h"
+#include "game/input_recorder.h"
 #include "game/script.h"
 #include "outline/game_utility.h"
 #include "outline/line_mark.h"
@@ -25,6 +26,8 @@ void Script::LoadLevelGallery(int gallery, int stepBegin) {
   profile.currentLevelGallery = gallery;
   profile.currentStepGallery = stepBegin;
   if (playUIController) playUIController->HidenButtonDone();
+  // A regular level left for the gallery keeps no recording.
+  if (inputRecorder) inputRecorder->Abandon();
   ClearLevel();
   ForgetLevelResume();
   SetCurrentMasterOutlineIndex(0);

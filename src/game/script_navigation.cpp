@@ -7,7 +7,9 @@
 
 #include "colour/color_area.h"
 #include "game/current_profile.h"
+#include "game/input_recorder.h"
 #include "game/level_controller.h"
+#include "game/level_replay.h"
 #include "game/script.h"
 #include "platform/core/saturating.h"
 #include "outline/pencil_controller.h"
@@ -63,7 +65,11 @@ void Script::OnWin() {
   }
   if (playUIController) playUIController->ShowWin(false);
   levelWon_ = true;
-  LevelResume::Clear();
+  if (!replaying_) {
+    LevelResume::Clear();
+    if (inputRecorder) inputRecorder->Finish();
+  }
+  if (playUIController) playUIController->SetWatchAvailable(replaying_ || (inputRecorder && inputRecorder->recording()));
   int right = 0;
   for (const auto& area : colorAreaInstances)
     if (area && area->chooseRightColor) ++right;
@@ -77,6 +83,7 @@ void Script::OnWin() {
     captureImageUIController->Play();
   }
   FitCamera(currentBound, false, false);
+  if (replaying_) return;
   const float seconds = static_cast<float>(scene().time().unscaledTime) - timeFromLevelStart;
   AppEventTracker::PushEvent_LevelStatus(profile.level, false, seconds);
   AnalyticsService::LogEvent("LevelStatus_End_" + std::to_string(profile.level));
@@ -154,5 +161,21 @@ void Script::ChooseLevel() {
 }
 
 void Script::ReloadLevel() { scene().RequestReload(); }
+
+bool Script::replaying() const {
+  return replaying_ && levelReplay && levelReplay->state() != LevelReplay::State::Idle;
+}
+
+bool Script::WatchLevel(int speed, std::string& why) {
+  if (!levelWon_ || drawMode == DrawMode::Gallery) {
+    why = "no level has been won on this screen";
+    return false;
+  }
+  if (!inputRecorder || !inputRecorder->last() || !levelReplay) {
+    why = "this level has no time-lapse";
+    return false;
+  }
+  return levelReplay->Watch(*inputRecorder->last(), speed, LevelReplay::Origin::WinCard, why);
+}
 
 }  // namespace db

@@ -74,6 +74,7 @@ void Script::ShowAreas() {
 Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, bool callFromReset,
                              bool isBackPreviewStage) {
   while (LoadingActive(loadingController)) co_await NextFrame();
+  BeginLevelPlay();
 
   const int outlineCount = static_cast<int>(masterOutlineInstances.size());
   if (callFromReset && startOutlineIndex + 1 == outlineCount && startColorAreaIndex == 0) {
@@ -185,7 +186,7 @@ Routine Script::PlaySequence(int startOutlineIndex, int startColorAreaIndex, boo
       }
     }
     const bool interstitial =
-        i == 0 && CurrentProfile().level >= SaturatingAdd(RemoteConfigControl::minLevelShowForceAds,
+        i == 0 && !replaying_ && CurrentProfile().level >= SaturatingAdd(RemoteConfigControl::minLevelShowForceAds,
                                                           RemoteConfigControl::levelShowAdsPlus);
     co_await ColourSelectedArea(callFromReset, interstitial ? "draw_line_done" : "");
     if (!currentColorArea) co_return;
@@ -288,7 +289,9 @@ void Script::OnDrawColorDone() {
     }
     UserData& profile = CurrentProfile();
     const auto& rateLevels = RemoteConfigControl::rateLevels;
-    if (!showRate && currentColorAreaIndex() == 0 &&
+    if (replaying_) {
+      // A replay shows neither prompts nor ads, and keeps nothing.
+    } else if (!showRate && currentColorAreaIndex() == 0 &&
         std::find(rateLevels.begin(), rateLevels.end(), profile.level) != rateLevels.end()) {
       if (ratePopup) ratePopup->Show(1.2f);
       showRate = true;
@@ -296,7 +299,8 @@ void Script::OnDrawColorDone() {
                                               RemoteConfigControl::levelShowAdsPlus)) {
       AdsUtility::ShowInterstitial("draw_color_done");
     }
-    if (drawMode == DrawMode::Gallery) {
+    if (replaying_) {
+    } else if (drawMode == DrawMode::Gallery) {
       auto& steps = profile.stepBeginGallery;
       while (static_cast<int>(steps.size()) <= levelGallery) steps.push_back(0);
       steps[static_cast<std::size_t>(levelGallery)] = StatExtension::stepGallery;

@@ -66,6 +66,8 @@ void Script::TakeResumePoint(int& startOutline, int& startArea) {
   levelFingerprint_ = LevelResume::Fingerprint(DescribeBuiltLevel());
   startOutline = 0;
   startArea = 0;
+  // A replay starts from the beginning, whatever the player's own level holds.
+  if (replaying_) return;
 
   std::optional<LevelResume> point = LevelResume::Load();
   if (!point) return;
@@ -151,7 +153,7 @@ void Script::ForgetLevelResume() {
 
 void Script::SaveResumePoint() {
   // Until the point taken at load has been applied, the stored one still says where the player is.
-  if (pendingResume_ || levelWon_ || levelFingerprint_.empty() || !levelInstance) return;
+  if (pendingResume_ || levelWon_ || replaying_ || levelFingerprint_.empty() || !levelInstance) return;
   if (drawMode == DrawMode::Gallery) return;
   if (CurrentProfile().isGalleryMode) return;
   const int outlineCount = static_cast<int>(masterOutlineInstances.size());

@@ -138,7 +138,7 @@ void Script::UpdateLineStage() {
 }
 
 void Script::Vibrate() {
-  if (!OptionSettings::vibrateEnabled) return;
+  if (!OptionSettings::vibrateEnabled || replaying_) return;
   try {
     VibrationService::VibratePop();
   } catch (...) {

@@ -52,6 +52,7 @@ struct PlayUI {
   Button* doneButton = nullptr;
   Button* nextButton = nullptr;
   Button* replayButton = nullptr;
+  Button* watchButton = nullptr;
   Button* galleryDoneButton = nullptr;
   Button* saveButton = nullptr;     // win panel: saves the card and the picture
   Button* galleryButton = nullptr;  // top bar: opens the gallery panel (bound by the scene builder)

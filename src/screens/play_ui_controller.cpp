@@ -303,6 +303,14 @@ void PlayUIController::ReplayLevel() {
   ShowPlay();
 }
 
+void PlayUIController::WatchLevel() {
+  if (OnWatchLevel) OnWatchLevel();
+}
+
+void PlayUIController::SetWatchAvailable(bool available) {
+  if (buttonWatch) buttonWatch->gameObject()->SetActive(available);
+}
+
 void PlayUIController::DoneGalleryLevel() {
   if (OnReplayLevel) OnReplayLevel();
   HideWin();

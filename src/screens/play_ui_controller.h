@@ -64,6 +64,7 @@ class PlayUIController : public Component {
   Ref<GameObject> buttonGalleryWin;
   Ref<Button> buttonNext;
   Ref<Button> buttonReplay;
+  Ref<Button> buttonWatch;  // the win card's time-lapse; shown when the level has one
   Ref<Button> buttonDone;
   Ref<Button> buttonSave;  // on the win panel: keeps the card and the picture as PNG files
   Ref<RectTransform> rectTransformGallery;  // shaken now and then to draw the eye
@@ -78,6 +79,7 @@ class PlayUIController : public Component {
   // Set by the save button, taken by the app after the frame: saving draws the picture again, which
   // is done between frames, never while the game's logic runs.
   bool saveRequested = false;
+  std::function<void()> OnWatchLevel;
 
   void Awake() override;
   void Start() override;
@@ -115,8 +117,11 @@ class PlayUIController : public Component {
   void ColorDrawDone();
   void NextLevel();
   void ReplayLevel();
+  void WatchLevel();
   void DoneGalleryLevel();
   void SaveWin() { saveRequested = true; }
+  // Whether the win card offers the level's time-lapse.
+  void SetWatchAvailable(bool available);
 
   // Run by the repeating timer.
   void ShakeButton();

@@ -218,7 +218,7 @@ TEST(Binary, DumpStateHasEveryKeyInOrderAndTheStoreSurvivesTheRun) {
   for (auto it = dump.begin(); it != dump.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"prefs", "profile", "analytics", "userProperties", "log", "game", "hud",
                                             "winCard", "ads", "gallery", "skins", "settings", "rate", "resume", "toast",
-                                            "album"}));
+                                            "album", "timelapse"}));
   EXPECT_TRUE(dump["log"].is_array());
   EXPECT_TRUE(dump["analytics"].is_array());
   EXPECT_TRUE(fs::exists(data / "prefs.sqlite3"));
@@ -544,3 +544,38 @@ TEST(Binary, ContentOptionPlaysAnotherFolder) {
 }
 
 }  // namespace
+
+// The time-lapse replays the level exactly: the frame after a watched replay is, pixel for pixel, the frame
+// the level was won with in a run that never watched it.
+TEST(Binary, AWatchedTimeLapseEndsOnTheVeryFrameTheLevelWasWonWith) {
+  fs::path home = TempDir("timelapse");
+  // Both runs end one frame after the card has come up, then a second later.
+  fs::path won = WriteScript("won", R"([{"play_level": "right"}, {"until": "win_shown"}, {"wait": 1}])");
+  fs::path watched = WriteScript("watched", R"([{"play_level": "right"}, {"until": "win_shown"}, {"wait": 1},
+      {"tap": "buttonWatch"}, {"until": "replay_playing", "timeout": 30}, {"until": "replay_done", "timeout": 200},
+      {"until": "win_shown"}, {"until": "win_shown"}, {"wait": 1}])");
+  const std::string common = " --headless --render last --size 540x960 --remove-ads yes";
+  Result a = RunBinary(common + " --data-dir " + (home / "a").string() + " --script " + won.string() + " --screenshot " +
+                       (home / "won.png").string());
+  ASSERT_EQ(a.code, 0) << a.err;
+  Result b = RunBinary(common + " --data-dir " + (home / "b").string() + " --script " + watched.string() + " --screenshot " +
+                       (home / "watched.png").string() + " --dump-state " + (home / "dump.json").string());
+  ASSERT_EQ(b.code, 0) << b.err;
+
+  auto dump = nlohmann::json::parse(ReadFile(home / "dump.json"));
+  const auto& tl = dump["timelapse"];
+  EXPECT_EQ(tl["replay"]["finished"], 1) << tl.dump();
+  EXPECT_EQ(tl["replay"]["state"], "idle");
+  EXPECT_EQ(tl["last"]["level"], 1);
+  EXPECT_GT(tl["last"]["frames"].get<int>(), 300);
+  EXPECT_TRUE(tl["watchShown"].get<bool>());
+  EXPECT_EQ(StoredLevel(home / "a"), StoredLevel(home / "b")) << "watching keeps no progress";
+
+  Png original = LoadPng(home / "won.png"), replayed = LoadPng(home / "watched.png");
+  ASSERT_EQ(original.width, 540) << IMG_GetError();
+  ASSERT_EQ(replayed.width, original.width);
+  ASSERT_EQ(replayed.height, original.height);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < original.rgb.size(); ++i) differ += original.rgb[i] != replayed.rgb[i];
+  EXPECT_EQ(differ, 0u) << "pixels that differ between the won frame and the replayed one";
+}

@@ -20,6 +20,16 @@ struct InputState {
   Vec2 wheelAt;
 };
 
+// Outside InputState: Reset forgets touches, not who listens.
+Input::EventHook& Observer() {
+  static Input::EventHook h;
+  return h;
+}
+Input::EventHook& Diversion() {
+  static Input::EventHook h;
+  return h;
+}
+
 InputState& State() {
   static InputState s;
   return s;
@@ -54,9 +64,22 @@ void Input::QueueCancelAll() {
   for (int id : down) Queue({PointerEvent::Type::Cancel, id, {}});
 }
 
-void Input::Queue(const PointerEvent& e) { State().queue.push_back(e); }
+void Input::Queue(const PointerEvent& e) {
+  if (const EventHook& divert = Diversion()) {
+    divert(e);
+    return;
+  }
+  State().queue.push_back(e);
+}
+
+void Input::QueueReplayed(const PointerEvent& e) { State().queue.push_back(e); }
+
+void Input::SetObserver(EventHook observer) { Observer() = std::move(observer); }
+void Input::Divert(EventHook diverted) { Diversion() = std::move(diverted); }
+bool Input::IsDiverted() { return static_cast<bool>(Diversion()); }
 
 void Input::QueueWheel(Vec2 screen, float notches) {
+  if (IsDiverted()) return;
   State().pendingWheel += notches;
   State().pendingWheelAt = screen;
 }
@@ -115,6 +138,7 @@ void Input::ProcessFrame() {
       }
     }
     EventSystem::Dispatch(e);
+    if (const EventHook& observe = Observer()) observe(e);
   }
 }
 
@@ -155,6 +179,8 @@ int Input::LowestFreeFingerId() {
 
 void Input::Reset() {
   State() = InputState{};
+  Observer() = nullptr;
+  Diversion() = nullptr;
 }
 
 bool TouchUtility::TouchedUI(int fingerId) {

@@ -4,6 +4,7 @@
 // event system, so a tap reaches the buttons through the same path as a real finger.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/types.h"
@@ -60,8 +61,19 @@ class Input {
   static bool IsFingerDown(int fingerId);
   static int LowestFreeFingerId();
 
-  // Forgets every touch and pending event.
+  // Forgets every touch and pending event, the observer and the diversion.
   static void Reset();
+
+  // Called with every event the input step applies, in order, once the UI has had it (the level's
+  // recorder); an empty function stops it. Events the step ignores are not seen.
+  using EventHook = std::function<void(const PointerEvent&)>;
+  static void SetObserver(EventHook observer);
+  // While a replay feeds the game its recorded events (QueueReplayed), the platform's and the scripts'
+  // pointer events go to `diverted` instead of the queue, and wheel turns are dropped; an empty function
+  // lets them in again. Fingers already down stay down until the replay lifts them.
+  static void Divert(EventHook diverted);
+  static bool IsDiverted();
+  static void QueueReplayed(const PointerEvent& e);
 };
 
 // The game's view of touch: the count, a touch by index and whether a finger is over the UI.

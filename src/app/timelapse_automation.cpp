@@ -1,0 +1,121 @@
+#include "app/timelapse_automation.h"
+
+#include <charconv>
+#include <string>
+
+#include "app/automation.h"
+#include "app/game_automation.h"
+#include "app/state_dump.h"
+#include "game/input_recorder.h"
+#include "game/level_replay.h"
+#include "game/script.h"
+#include "screens/play_ui_controller.h"
+
+namespace db::timelapse_automation {
+
+using automation::Registry;
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+Scene* g_scene = nullptr;
+
+template <class T>
+T* Find() {
+  return g_scene ? g_scene->FindFirst<T>(true) : nullptr;
+}
+
+const char* StateName(LevelReplay::State s) {
+  switch (s) {
+    case LevelReplay::State::Idle: return "idle";
+    case LevelReplay::State::Loading: return "loading";
+    case LevelReplay::State::Playing: return "playing";
+  }
+  return "idle";
+}
+
+ojson Describe(const InputRecording& r) {
+  ojson o;
+  o["level"] = r.level;
+  o["picture"] = r.picture;
+  o["fingerprint"] = r.fingerprint;
+  o["avatar"] = r.avatar;
+  o["skin"] = r.skin;
+  o["seed"] = r.seed;
+  o["screen"] = {r.screenWidth, r.screenHeight};
+  o["frames"] = r.FrameCount();
+  o["frameRuns"] = r.frames.size();
+  o["events"] = r.events.size();
+  o["seconds"] = r.DurationSeconds();
+  o["bytes"] = r.Encode().size();
+  return o;
+}
+
+}  // namespace
+
+ojson TimeLapseSection(Scene& scene) {
+  ojson out;
+  auto* recorder = scene.FindFirst<InputRecorder>(true);
+  out["recording"] = recorder && recorder->recording();
+  out["last"] = recorder && recorder->last() ? Describe(*recorder->last()) : ojson(nullptr);
+  ojson replay;
+  if (auto* r = scene.FindFirst<LevelReplay>(true)) {
+    replay["state"] = StateName(r->state());
+    replay["origin"] = r->origin() == LevelReplay::Origin::Album ? "album" : "winCard";
+    replay["speed"] = r->speed();
+    replay["hurrying"] = r->hurrying();
+    replay["framesPlayed"] = r->framesPlayed();
+    replay["frames"] = r->pending() ? r->pending()->FrameCount() : 0u;
+    replay["finished"] = r->finishedCount();
+    replay["message"] = r->message();
+  }
+  out["replay"] = replay;
+  Script* s = game_automation::FindScript(scene);
+  out["replaying"] = s && s->replaying();
+  out["watchShown"] = s && s->playUIController && s->playUIController->buttonWatch &&
+                      s->playUIController->buttonWatch->gameObject()->activeInHierarchy();
+  return out;
+}
+
+void Register(Scene& scene) {
+  g_scene = &scene;
+  // A replay runs: the level is loading for it or playing it.
+  Registry::RegisterCondition("replay_running", [] {
+    auto* r = Find<LevelReplay>();
+    return r && r->state() != LevelReplay::State::Idle;
+  });
+  Registry::RegisterCondition("replay_playing", [] {
+    auto* r = Find<LevelReplay>();
+    return r && r->state() == LevelReplay::State::Playing;
+  });
+  // The last replay started has run to its end (or was refused or stopped).
+  Registry::RegisterCondition("replay_done", [] {
+    auto* r = Find<LevelReplay>();
+    return r && r->state() == LevelReplay::State::Idle;
+  });
+  Registry::RegisterOperation("Watch", [](std::string_view arg, std::string& error) {
+    int speed = LevelReplay::kDefaultSpeed;
+    if (!arg.empty()) {
+      auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), speed);
+      if (ec != std::errc() || p != arg.data() + arg.size()) {
+        error = "Watch takes a speed, 1, 4 or 16";
+        return false;
+      }
+    }
+    Script* s = g_scene ? game_automation::FindScript(*g_scene) : nullptr;
+    if (!s) {
+      error = "no game controller";
+      return false;
+    }
+    return s->WatchLevel(speed, error);
+  });
+  Registry::RegisterWidget("buttonWatch", []() -> RectTransform* {
+    Script* s = g_scene ? game_automation::FindScript(*g_scene) : nullptr;
+    if (!s || !s->playUIController || !s->playUIController->buttonWatch) return nullptr;
+    return s->playUIController->buttonWatch->gameObject()->GetComponent<RectTransform>();
+  });
+  Scene* sp = &scene;
+  StateDump::Register("timelapse", [sp] { return TimeLapseSection(*sp); });
+}
+
+}  // namespace db::timelapse_automation
