@@ -51,6 +51,18 @@ ojson Describe(const InputRecording& r) {
   return o;
 }
 
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return !text.empty() && ec == std::errc() && p == text.data() + text.size();
+}
+
+Script* FindScriptOrSay(std::string& error) {
+  Script* s = g_scene ? game_automation::FindScript(*g_scene) : nullptr;
+  if (!s) error = "no game controller";
+  return s;
+}
+
 }  // namespace
 
 ojson TimeLapseSection(Scene& scene) {
@@ -95,19 +107,25 @@ void Register(Scene& scene) {
   });
   Registry::RegisterOperation("Watch", [](std::string_view arg, std::string& error) {
     int speed = LevelReplay::kDefaultSpeed;
-    if (!arg.empty()) {
-      auto [p, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), speed);
-      if (ec != std::errc() || p != arg.data() + arg.size()) {
-        error = "Watch takes a speed, 1, 4 or 16";
-        return false;
-      }
-    }
-    Script* s = g_scene ? game_automation::FindScript(*g_scene) : nullptr;
-    if (!s) {
-      error = "no game controller";
+    if (!arg.empty() && !ParseWhole(arg, speed)) {
+      error = "Watch takes a speed, 1, 4 or 16";
       return false;
     }
-    return s->WatchLevel(speed, error);
+    Script* s = FindScriptOrSay(error);
+    return s && s->WatchLevel(speed, error);
+  });
+  // WatchAlbum:ID or WatchAlbum:ID:SPEED, the album entry's watch.
+  Registry::RegisterOperation("WatchAlbum", [](std::string_view arg, std::string& error) {
+    const std::size_t colon = arg.find(':');
+    std::int64_t id = 0;
+    int speed = LevelReplay::kDefaultSpeed;
+    if (!ParseWhole(arg.substr(0, colon), id) ||
+        (colon != std::string_view::npos && !ParseWhole(arg.substr(colon + 1), speed))) {
+      error = "WatchAlbum takes an album entry id and optionally a speed, e.g. WatchAlbum:3:16";
+      return false;
+    }
+    Script* s = FindScriptOrSay(error);
+    return s && s->WatchAlbumEntry(id, speed, error);
   });
   Registry::RegisterWidget("buttonWatch", []() -> RectTransform* {
     Script* s = g_scene ? game_automation::FindScript(*g_scene) : nullptr;

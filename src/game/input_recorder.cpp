@@ -1,6 +1,7 @@
 #include "game/input_recorder.h"
 
 #include "platform/core/log.h"
+#include "profile/album.h"
 
 namespace db {
 
@@ -28,8 +29,10 @@ void InputRecorder::Begin(InputRecording header) {
   });
 }
 
-void InputRecorder::Finish() {
-  if (active_) finishing_ = true;
+void InputRecorder::Finish(std::int64_t albumEntry) {
+  if (!active_) return;
+  finishing_ = true;
+  albumEntry_ = albumEntry;
 }
 
 void InputRecorder::Abandon() { Stop(); }
@@ -103,6 +106,9 @@ void InputRecorder::LateUpdate() {
   Log::Info("Time-lapse: level " + std::to_string(last_->level) + " recorded, " +
             std::to_string(last_->FrameCount()) + " frames, " + std::to_string(last_->events.size()) +
             " touch events");
+  // Kept with the album's entry of the win; written with the store's next save.
+  if (albumEntry_ != 0 && !Album::Shared().AttachRecording(albumEntry_, last_->Encode()))
+    Log::Warning("Time-lapse: album entry " + std::to_string(albumEntry_) + " is gone; the recording is not kept");
   Stop();
 }
 

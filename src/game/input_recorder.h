@@ -26,8 +26,8 @@ class InputRecorder : public Component {
   // ignored. Drops a recording in progress.
   void Begin(InputRecording header);
   // The level was won in this frame: the recording is complete once this frame's input is in (at
-  // LateUpdate), and becomes last().
-  void Finish();
+  // LateUpdate), becomes last() and is attached to album entry `albumEntry` (0: none).
+  void Finish(std::int64_t albumEntry = 0);
   // The level was left without a win: what was recorded is dropped.
   void Abandon();
 
@@ -48,6 +48,7 @@ class InputRecorder : public Component {
 
   bool active_ = false;
   bool finishing_ = false;
+  std::int64_t albumEntry_ = 0;
   std::int64_t startFrame_ = 0;
   std::uint32_t counted_ = 0;
   std::uint32_t fingersDown_ = 0;  // bit i: finger i went down in the recording and has not come up

@@ -65,10 +65,14 @@ void LevelReplay::Stop() {
   scene().RequestReload();
 }
 
-void LevelReplay::Refuse(const std::string& text) {
-  Log::Warning("Time-lapse: level " + std::to_string(recording_.level) + " cannot be replayed: " + text);
+void LevelReplay::Say(const std::string& text) {
   message_ = text;
   messageLeft_ = kMessageSeconds;
+}
+
+void LevelReplay::Refuse(const std::string& text) {
+  Log::Warning("Time-lapse: level " + std::to_string(recording_.level) + " cannot be replayed: " + text);
+  Say(text);
   Restore();
   state_ = State::Idle;
   scene().RequestReload();

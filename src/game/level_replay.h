@@ -36,6 +36,7 @@ class LevelReplay : public Component {
   static constexpr float kAlbumReturnSeconds = 2.5f;
   static constexpr const char* kOtherVersionText =
       "This time-lapse was made with another version of the picture and cannot be replayed.";
+  static constexpr const char* kUnreadableText = "This time-lapse is damaged and cannot be replayed.";
 
   // ---- set in the scene, again at every load ----
   Ref<GameObject> strip;  // shown while a replay runs
@@ -57,6 +58,8 @@ class LevelReplay : public Component {
   const InputRecording* pending() const { return state_ == State::Idle ? nullptr : &recording_; }
   // The level loaded for the recording is not the one recorded: says so and loads the game again.
   void Refuse(const std::string& text);
+  // Shows `text` over the screen for a few seconds.
+  void Say(const std::string& text);
   // The level's play begins in this frame; the recorded frames count from here.
   void BeginPlay();
 

@@ -169,8 +169,10 @@ void Script::BeginLevelPlay() {
     levelReplay->BeginPlay();
     return;
   }
-  // A level resumed from an earlier sitting is not recorded: its first part was never seen.
-  if (!inputRecorder || resumedFrom || !levelInstance) return;
+  // A level resumed from an earlier sitting with something done is not recorded: its first part was never
+  // seen. A point taken before anything was done (the next level, quit at once) restores nothing.
+  const bool restored = resumedFrom && (resumedFrom->outlinesDone > 0 || resumedFrom->stage == LevelResume::kColourStage);
+  if (!inputRecorder || restored || !levelInstance) return;
   InputRecording header;
   header.level = CurrentProfile().level;
   header.picture = levelInstance->gameObject()->name();

@@ -194,6 +194,9 @@ class Script : public Component {
   // Watches the time-lapse of the level just won, from its win card, at `speed` (1, 4 or 16). False with
   // `why` when there is none to watch.
   bool WatchLevel(int speed, std::string& why);
+  // Watches the time-lapse kept with album entry `id`; the game loads again as it is now once it ends.
+  // False with `why` (and a line on the screen when its bytes cannot be read) when it cannot start.
+  bool WatchAlbumEntry(std::int64_t id, int speed, std::string& why);
 
   // The win card's accuracy: the share of `right` among `total` areas, clamped to 0..1 (0 without areas),
   // and its text, the share in percent rounded up and followed by " % ".

@@ -65,16 +65,17 @@ void Script::OnWin() {
   }
   if (playUIController) playUIController->ShowWin(false);
   levelWon_ = true;
-  if (!replaying_) {
-    LevelResume::Clear();
-    if (inputRecorder) inputRecorder->Finish();
-  }
-  if (playUIController) playUIController->SetWatchAvailable(replaying_ || (inputRecorder && inputRecorder->recording()));
   int right = 0;
   for (const auto& area : colorAreaInstances)
     if (area && area->chooseRightColor) ++right;
   const float accuracy = Accuracy(right, static_cast<int>(colorAreaInstances.size()));
-  RecordWinInAlbum(accuracy);
+  // A replay keeps nothing: the win it ends on was recorded when it was played.
+  if (!replaying_) {
+    LevelResume::Clear();
+    RecordWinInAlbum(accuracy);
+    if (inputRecorder) inputRecorder->Finish(albumEntryId);
+  }
+  if (playUIController) playUIController->SetWatchAvailable(replaying_ || (inputRecorder && inputRecorder->recording()));
   const std::string text = AccuracyText(accuracy);
   const std::string comment = RandomStringExtentions::GetRandomPraiseWords(accuracy == 1.0f);
   if (captureImageUIController) {
@@ -164,6 +165,32 @@ void Script::ReloadLevel() { scene().RequestReload(); }
 
 bool Script::replaying() const {
   return replaying_ && levelReplay && levelReplay->state() != LevelReplay::State::Idle;
+}
+
+bool Script::WatchAlbumEntry(std::int64_t id, int speed, std::string& why) {
+  if (!levelReplay) {
+    why = "no replay in this scene";
+    return false;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = Album::Shared().Recording(id);
+  if (!bytes) {
+    why = "album entry " + std::to_string(id) + " has no time-lapse";
+    return false;
+  }
+  InputRecording::Fault fault;
+  std::string detail;
+  std::optional<InputRecording> recording = InputRecording::Decode(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), fault, detail);
+  if (!recording) {
+    why = "the time-lapse of album entry " + std::to_string(id) + " is " + std::string(InputRecording::FaultName(fault)) +
+          ": " + detail;
+    levelReplay->Say(LevelReplay::kUnreadableText);
+    Log::Warning("Time-lapse: " + why);
+    return false;
+  }
+  // The game loads again once the replay is over: where the player is now is kept first.
+  SaveResumePoint();
+  return levelReplay->Watch(std::move(*recording), speed, LevelReplay::Origin::Album, why);
 }
 
 bool Script::WatchLevel(int speed, std::string& why) {

@@ -358,7 +358,7 @@ TEST(Binary, EveryWinAddsAnAlbumEntryWithItsThumbnailAndTheAlbumListsThemNewestF
     EXPECT_EQ(e["index"], expectLevel--);
     EXPECT_EQ(e["accuracy"], 1.0);
     EXPECT_EQ(std::max(e["thumbnailWidth"].get<int>(), e["thumbnailHeight"].get<int>()), 256) << e.dump();
-    EXPECT_EQ(e["hasRecording"], false);
+    EXPECT_EQ(e["hasRecording"], true) << "every level won is kept with its time-lapse";
     EXPECT_EQ(e["date"].get<std::string>().size(), 20u) << e.dump();
   }
 }
@@ -578,4 +578,25 @@ TEST(Binary, AWatchedTimeLapseEndsOnTheVeryFrameTheLevelWasWonWith) {
   std::size_t differ = 0;
   for (std::size_t i = 0; i < original.rgb.size(); ++i) differ += original.rgb[i] != replayed.rgb[i];
   EXPECT_EQ(differ, 0u) << "pixels that differ between the won frame and the replayed one";
+}
+
+// Watched from the album in a later run: the kept recording plays, and the game then loads again where
+// the player is, with nothing of the replay kept.
+TEST(Binary, AnAlbumTimeLapseFromAnEarlierRunPlaysAndTheGameComesBackAsItWas) {
+  fs::path data = TempDir("albumwatch");
+  ASSERT_EQ(RunBinary("--headless --render none --autoplay 1 --data-dir " + data.string()).code, 0);
+  fs::path script = WriteScript("albumwatch", R"([{"until": "loading_done"}, {"call": "WatchAlbum:1:16"},
+      {"until": "replay_playing", "timeout": 30}, {"until": "replay_done", "timeout": 200}, {"wait": 3},
+      {"until": "loading_done"}])");
+  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + script.string() +
+                       " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto dump = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << r.out;
+  EXPECT_EQ(dump["timelapse"]["replay"]["finished"], 1) << dump["timelapse"].dump();
+  EXPECT_EQ(dump["timelapse"]["replay"]["origin"], "album");
+  EXPECT_FALSE(dump["timelapse"]["replaying"].get<bool>());
+  EXPECT_EQ(dump["game"]["level"], 2) << "the player's own level again";
+  EXPECT_EQ(dump["album"]["entries"].size(), 1u) << "a replay adds no entry";
+  EXPECT_EQ(StoredLevel(data), 2);
 }

@@ -8,6 +8,7 @@
 #include "game/level_replay.h"
 #include "game/level_resume.h"
 #include "play_fixture.h"
+#include "profile/album.h"
 #include "screens/settings_ui_controller.h"
 
 namespace db::testing {
@@ -144,6 +145,44 @@ TEST_F(TimeLapseTest, ThePlayersTouchesWorkTheStripNotTheLevel) {
   ASSERT_TRUE(RunUntil([this] { return replay()->state() == LevelReplay::State::Idle; }, 120.0f));
   EXPECT_EQ(Areas(), won);
   EXPECT_EQ(replay()->finishedCount(), 1);
+}
+
+TEST_F(TimeLapseTest, ALevelResumedWithOutlinesDoneIsNotRecordedAndOffersNoWatch) {
+  Start({Strip(2, 1, 40.0f)});
+  ASSERT_TRUE(RunScript(json::array({{{"trace", "outline"}}, {{"app", "pause"}}, {{"app", "resume"}}, {{"call", "ReloadLevel"}},
+                                     {{"until", "loading_done"}}})));
+  ASSERT_TRUE(script()->resumedFrom);
+  EXPECT_FALSE(recorder()->recording());
+  PlayToWin();
+  EXPECT_FALSE(recorder()->last());
+  EXPECT_FALSE(hud()->buttonWatch->gameObject()->activeSelf());
+  std::string why;
+  EXPECT_FALSE(script()->WatchLevel(4, why));
+  EXPECT_EQ(why, "this level has no time-lapse");
+}
+
+TEST_F(TimeLapseTest, TheAlbumKeepsTheRecordingAndRefusesDamagedBytesOnScreen) {
+  Start({Strip(1, 1, 40.0f)});
+  PlayToWin();
+  const std::int64_t id = script()->albumEntryId;
+  ASSERT_NE(id, 0);
+  auto kept = Album::Shared().Recording(id);
+  ASSERT_TRUE(kept);
+  InputRecording::Fault fault;
+  std::string why;
+  auto decoded = InputRecording::Decode(std::string_view(reinterpret_cast<const char*>(kept->data()), kept->size()), fault, why);
+  ASSERT_TRUE(decoded) << why;
+  EXPECT_EQ(*decoded, *recorder()->last());
+
+  std::vector<std::uint8_t> damaged = *kept;
+  damaged[damaged.size() / 2] ^= 0x10;
+  ASSERT_TRUE(Album::Shared().AttachRecording(id, damaged));
+  EXPECT_FALSE(script()->WatchAlbumEntry(id, 4, why));
+  EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+  Step(2);
+  EXPECT_EQ(replay()->message(), LevelReplay::kUnreadableText);
+  EXPECT_TRUE(replay()->messagePanel->activeInHierarchy());
+  EXPECT_EQ(replay()->state(), LevelReplay::State::Idle);
 }
 
 }  // namespace
