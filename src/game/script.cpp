@@ -171,7 +171,8 @@ void Script::BeginLevelPlay() {
   }
   // A level resumed from an earlier sitting with something done is not recorded: its first part was never
   // seen. A point taken before anything was done (the next level, quit at once) restores nothing.
-  const bool restored = resumedFrom && (resumedFrom->outlinesDone > 0 || resumedFrom->stage == LevelResume::kColourStage);
+  const bool restored = resumedFrom && (resumedFrom->outlinesDone > 0 || resumedFrom->outlineInked > 0.0f ||
+                                        resumedFrom->stage == LevelResume::kColourStage);
   if (!inputRecorder || restored || !levelInstance) return;
   InputRecording header;
   header.level = CurrentProfile().level;
