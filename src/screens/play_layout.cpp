@@ -69,10 +69,12 @@ void PlayLayout::ApplyPhone(Vec2 c) {
   Place(photoFrame, kCentre, {-193.0f * k, 196.0f}, k);
   PlaceCardBody({301.0f * k, 297.0f}, {301.0f * k, 153.0f}, {301.0f * k, 36.0f}, {0.0f, -329.0f}, k);
   Place(banner, kTop, Vec2{0.0f, -190.0f} * k, k);
-  Place(nextButton, kBottom, {0.0f, 196.0f}, k);
-  Place(replayButton, kBottom, {-345.0f * k, 196.0f}, k);
+  // One row: watch, replay, next, save (the gallery's done alone in the middle).
+  Place(watchButton, kBottom, {-415.0f * k, 196.0f}, k);
+  Place(replayButton, kBottom, {-238.0f * k, 196.0f}, k);
+  Place(nextButton, kBottom, {85.0f * k, 196.0f}, k);
   Place(galleryDoneButton, kBottom, {0.0f, 196.0f}, k);
-  Place(saveButton, kBottom, {345.0f * k, 196.0f}, k);
+  Place(saveButton, kBottom, {408.0f * k, 196.0f}, k);
 }
 
 void PlayLayout::ApplyTablet(Vec2 c) {
@@ -101,10 +103,11 @@ void PlayLayout::ApplyTablet(Vec2 c) {
   Place(photoFrame, kCentre, {-205.0f, frameY}, s);
   PlaceCardBody({350.0f, frameY + 110.0f}, {350.0f, frameY - 20.0f}, {350.0f, frameY - 125.0f}, {0.0f, scoreY}, 1.0f);
   Place(banner, kTop, {0.0f, -180.0f});
-  Place(nextButton, kBottom, {0.0f, 140.0f});
-  Place(replayButton, kBottom, {-345.0f, 140.0f});
+  Place(watchButton, kBottom, {-415.0f, 140.0f});
+  Place(replayButton, kBottom, {-238.0f, 140.0f});
+  Place(nextButton, kBottom, {85.0f, 140.0f});
   Place(galleryDoneButton, kBottom, {0.0f, 140.0f});
-  Place(saveButton, kBottom, {345.0f, 140.0f});
+  Place(saveButton, kBottom, {408.0f, 140.0f});
 }
 
 void PlayLayout::ApplyLandscape(Vec2 c) {
@@ -144,6 +147,7 @@ void PlayLayout::ApplyLandscape(Vec2 c) {
   Place(banner, kTop, {right, -112.0f}, 0.7f);
   Place(nextButton, kBottom, {right, 100.0f}, 0.85f);
   Place(replayButton, kBottom, {right - 295.0f, 100.0f}, 0.85f);
+  Place(watchButton, kBottom, {right - 460.0f, 100.0f}, 0.85f);
   Place(galleryDoneButton, kBottom, {right, 100.0f}, 0.85f);
   Place(saveButton, kBottom, {right + 295.0f, 100.0f}, 0.85f);
 }
@@ -165,7 +169,7 @@ void PlayLayout::Apply() {
       break;
   }
   if (bottomReserve > 0.0f) {
-    for (const Ref<RectTransform>* rt : {&colourGroup, &doneButton, &p1, &nextButton, &replayButton, &galleryDoneButton,
+    for (const Ref<RectTransform>* rt : {&colourGroup, &doneButton, &p1, &nextButton, &replayButton, &watchButton, &galleryDoneButton,
                                                &saveButton}) {
       // Bottom-anchored widgets rise by the whole reserve, vertically centred ones by half of it.
       if (!*rt || (*rt)->anchorMin.y != (*rt)->anchorMax.y || (*rt)->anchorMin.y > 0.5f) continue;

@@ -33,7 +33,7 @@ class PlayLayout : public Component {
   Ref<RectTransform> colourButtons[3];
   // The photo card and the win panel.
   Ref<RectTransform> photoFrame, cardAvatar, cardName, cardIcon, scorePanel;
-  Ref<RectTransform> banner, nextButton, replayButton, galleryDoneButton, saveButton;
+  Ref<RectTransform> banner, nextButton, replayButton, watchButton, galleryDoneButton, saveButton;
   // Canvas units along the bottom edge kept free of the play screen (the ad banner's strip): every
   // widget anchored to the bottom edge, and the play area, start that much higher (those centred
   // vertically, half as much).

@@ -234,10 +234,11 @@ void BuildWinPanel(Scene& scene, GameObject* root, const UiAssets& a, PlayUICont
   GameObject* replay = Element(scene, "ButtonReplay", normal, kBottom, {-262.0f, buttonsY}, {165.0f, 165.0f});
   AddImage(replay, a.replayButton, {1, 1, 1, 1}, true);
   hud.buttonReplay = ui.replayButton = AddButton(replay, [h] { h->ReplayLevel(); });
-  // The time-lapse sits beside replay and moves with it in every layout.
-  GameObject* watch = Element(scene, "ButtonWatch", replay, kCentre, {-175.0f, 0.0f}, {150.0f, 150.0f});
+  // The time-lapse: the level played again as it was drawn.
+  GameObject* watch = Element(scene, "ButtonWatch", normal, kBottom, {-415.0f, buttonsY}, {150.0f, 150.0f});
   AddImage(watch, a.colorDisc, Hex(0x4FA3E0), true);
-  AddText(Element(scene, "Label", watch, kCentre, {6.0f, 0.0f}, {120.0f, 120.0f}), "\u25B6", 64.0f, true, Hex(0xFFFFFF));
+  AddText(Element(scene, "Label", watch, kCentre, {6.0f, 0.0f}, {110.0f, 110.0f}), "\u25B6", 62.0f, true, Hex(0xFFFFFF));
+  layout.watchButton = RectOf(watch);
   hud.buttonWatch = ui.watchButton = AddButton(watch, [h] { h->WatchLevel(); });
   watch->SetActive(false);
   layout.nextButton = RectOf(ui.nextButton);
