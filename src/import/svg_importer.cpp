@@ -57,6 +57,17 @@ double Dist(W a, W b) { return Len(a - b); }
 cl::IntPoint ToInt(W p) { return {static_cast<cl::cInt>(std::llround(p.x * kScale)), static_cast<cl::cInt>(std::llround(p.y * kScale))}; }
 W ToW(const cl::IntPoint& p) { return {static_cast<double>(p.X) / kScale, static_cast<double>(p.Y) / kScale}; }
 
+// Geometry is cut to the page, a couple of hundred world units across; a point given much farther away (a
+// mistyped or hostile number) is drawn in along its direction from the page's centre to this distance,
+// so the clipping library's integer range holds. A segment from there into the page keeps its course to
+// within a thousandth of a radian.
+constexpr double kFarAway = 1e5;
+W KeptNear(W w) {
+  w = {std::clamp(w.x, -1e300, 1e300), std::clamp(w.y, -1e300, 1e300)};
+  const double d = std::hypot(w.x, w.y);
+  return d > kFarAway ? W{w.x * (kFarAway / d), w.y * (kFarAway / d)} : w;
+}
+
 std::vector<W> Simplify(const std::vector<W>& pts, double tol, bool closed) {
   std::vector<Vec2> in;
   in.reserve(pts.size() + 1);
@@ -554,8 +565,12 @@ std::optional<SvgImportResult> SvgImporter::Import(const SvgDocument& doc, const
     return std::nullopt;
   }
   const double k = kWorldSize / std::max(x1 - x0, y1 - y0);
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  auto world = [&](SvgPoint p) { return W{(p.x - cx) * k, -(p.y - cy) * k}; };
+  const double cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
+  if (!(std::isfinite(k) && k > 0 && std::isfinite(cx) && std::isfinite(cy))) {
+    refusal = "the painted shapes span more than numbers can hold";
+    return std::nullopt;
+  }
+  auto world = [&](SvgPoint p) { return KeptNear(W{(p.x - cx) * k, -(p.y - cy) * k}); };
   const W half{(x1 - x0) / 2 * k, (y1 - y0) / 2 * k};
   auto rect = [](W h) {
     return cl::Paths{{ToInt({-h.x, -h.y}), ToInt({h.x, -h.y}), ToInt({h.x, h.y}), ToInt({-h.x, h.y})}};
@@ -597,7 +612,7 @@ std::optional<SvgImportResult> SvgImporter::Import(const SvgDocument& doc, const
         layers.push_back(std::move(l));
       }
     }
-    const double width = s.strokeWidth * k;
+    const double width = std::min(s.strokeWidth * k, kFarAway);
     if (s.stroke && s.strokeOpacity >= kMinOpacity && width >= 0.2) {
       Layer l;
       auto offset = [&](double halfWidth) {

@@ -277,6 +277,51 @@ TEST(SvgImporter, WhatCannotBecomeALevelIsRefused) {
   }
 }
 
+// Numbers far beyond the page once threw out of the clipping library and ended the importer. A far
+// point is drawn in along its course, a too-wide stroke narrowed, a page no number can span refused;
+// every input that ever crashed the importer's fuzz target (fuzz/crashes/svg_import) is replayed.
+TEST(SvgImporter, NumbersFarOffThePageAreDrawnInOrRefusedNeverThrown) {
+  const std::string squares = "<rect width=\"50\" height=\"100\" fill=\"#e63946\"/>"
+                              "<rect x=\"50\" width=\"50\" height=\"100\" fill=\"#457b9d\"/>";
+  struct Case {
+    std::string name, svg;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"a stroke from a point at 1e80", Svg(squares + "<path d=\"M1e80,50 L50,50\" stroke=\"#000\" stroke-width=\"3\"/>"),
+       true},
+      {"a stroke 1e30 wide", Svg(squares + "<path d=\"M0,50 L100,50\" stroke=\"#000\" stroke-width=\"1e30\"/>"),
+       false},
+      {"shapes from -1e308 to 1e308 without a page",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\">" + squares +
+           "<rect x=\"-1e308\" width=\"1e308\" height=\"10\" fill=\"#000\"/>"
+           "<rect x=\"0\" width=\"1e308\" height=\"10\" fill=\"#000\"/></svg>",
+       false},
+  };
+  SvgImportOptions o;
+  o.name = "far";
+  for (const Case& c : cases) {
+    std::string refusal;
+    std::optional<SvgImportResult> r;
+    EXPECT_NO_THROW(r = SvgImporter::Import(Parse(c.svg), o, refusal)) << c.name;
+    EXPECT_EQ(r.has_value(), c.accepted) << c.name << ": " << refusal;
+    // The far stroke still crosses the page: it is traced from the page's edge to its middle.
+    if (c.accepted && r) {
+      EXPECT_GE(TotalLength(r->picture.outlineSplines), 50.0) << c.name;
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(DB_SOURCE_DIR "/fuzz/crashes/svg_import")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    std::optional<SvgDocument> doc = SvgDocument::Parse(text.str(), error);
+    if (!doc) continue;
+    std::string refusal;
+    EXPECT_NO_THROW(SvgImporter::Import(*doc, o, refusal)) << entry.path();
+  }
+}
+
 // Whatever colour an area has, the two wrong colours offered with it are far from it and from each other,
 // and all three stay apart for players with protanopia, deuteranopia or tritanopia and get three names.
 TEST(ColourLab, WrongColoursAreClearlyDifferentForEveryPlayer) {
