@@ -45,7 +45,8 @@ TEST(WindowKeys, TheWindowIsTheDesktopEntrysAndMThenCtrlQQuitSavingTheMusicSwitc
   std::string game = std::string(DB_BINARY_DIR) + "/bin/doodlebloom --data-dir " + data.string();
   pid_t pid = ::fork();
   if (pid == 0) {
-    std::string cmd = "exec env -u WAYLAND_DISPLAY " + display + "SDL_AUDIODRIVER=dummy " + game +
+    std::string cmd = "exec env -u WAYLAND_DISPLAY " + display + db::test::VirtualDisplay::KeepGlDriverLoadedEnvironment() +
+                      "SDL_AUDIODRIVER=dummy " + game +
                       " >/dev/null 2>" + err.string() + " </dev/null";
     ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

@@ -1,12 +1,6 @@
 // The backend as a whole: the window target on a virtual display, headless audio through the dummy
 // driver, start-up asset checks through the real decoders, screenshots, input from SDL events.
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define DB_HAS_LSAN 1
-#else
-#define DB_HAS_LSAN 0
-#endif
 
 #include <SDL.h>
 #include <csignal>
@@ -29,14 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Leaves allocations made during its life out of LeakSanitizer's report (nothing without it).
-struct LeakCheckPause {
-#if DB_HAS_LSAN
-  LeakCheckPause() { __lsan_disable(); }
-  ~LeakCheckPause() { __lsan_enable(); }
-#endif
-};
-
 TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
   sdl::Capture windowFrame;
   VirtualDisplay xvfb;
@@ -45,10 +31,7 @@ TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
   std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   ::setenv("DISPLAY", xvfb.display().c_str(), 1);
   {
-    // The display and GL driver libraries leave 240 bytes behind in code they unload before the leak
-    // check runs, so the report cannot name (or a suppression match) the library; allocations made while
-    // the window is open are left out of the leak check. Memory errors are still caught.
-    [[maybe_unused]] LeakCheckPause pause;
+    VirtualDisplay::KeepGlDriverLoaded();
     sdl::BackendOptions o;
     o.headless = false;
     o.audio = false;
