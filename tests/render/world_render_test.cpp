@@ -84,6 +84,40 @@ TEST(RenderTexture, QueuedPaintRunsInOrderAtTheStartOfTheNextFrame) {
   RenderTexture::ReleaseTemporary(rt);
 }
 
+// A render texture that holds one colour is drawn as that colour; once painted into it shows the paint,
+// and cleared again the new colour, frame after frame on the same renderer. A fresh one is transparent.
+TEST(RenderTexture, ShowsEachClearAndEachPaintInTheFrameAfter) {
+  Stage stage;
+  auto rt = RenderTexture::GetTemporary(64, 64);
+  auto show = std::make_shared<Material>(ShaderKind::UnlitTexture, "show");
+  show->SetMainTexture(rt);
+  stage.AddMesh("picture", Quad(-80, -80, 80, 80), show);
+  auto under = std::make_shared<Material>(ShaderKind::VertexColour, "under");
+  under->SetMainColor({1, 1, 1, 1});
+  stage.AddMesh("white below", Quad(-60, -60, 60, 60), under, -1);
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 0, 0), kWhite, 0)) << "a fresh render texture is transparent";
+  EXPECT_TRUE(Near(World(img, -70, -70), kBlack, 0));
+
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+  queue.Clear(rt, {1, 0, 0, 1});
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -70, -70), kRed, 2));
+  EXPECT_TRUE(Near(World(img, 40, 40), kRed, 2));
+
+  auto paint = Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1});
+  queue.DrawMesh(rt, *Quad(0, 0, 32, 32), *paint);
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -40, -40), kBlue, 2)) << "painted after it was one colour";
+  EXPECT_TRUE(Near(World(img, 40, 40), kRed, 2));
+
+  queue.Clear(rt, {0, 1, 0, 0.5f});
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -40, -40), {128, 255, 128}, 2)) << "half-transparent green over white";
+  EXPECT_TRUE(Near(World(img, -70, -70), {0, 128, 0}, 2)) << "half-transparent green over black";
+  RenderTexture::ReleaseTemporary(rt);
+}
+
 TEST(RenderTexture, PropertyBlockTextureWinsOverTheSharedMaterial) {
   Stage stage;
   auto red = RenderTexture::GetTemporary(64, 64);

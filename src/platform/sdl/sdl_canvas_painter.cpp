@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/media/effects.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -128,8 +129,16 @@ void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, B
       pw = w * sx / std::max(uv.u1 - uv.u0, 1e-4f);
       ph = h * sy / std::max(uv.v1 - uv.v0, 1e-4f);
     }
-    out.texture = textures_.ForDrawing(*sprite->texture, pw, ph);
+    std::optional<SDL_Color> uniform;
+    out.texture = textures_.ForDrawing(*sprite->texture, pw, ph, &uniform);
     if (!out.texture) return;
+    if (uniform) {
+      // One colour all over (a plain square): a solid fill, far cheaper than a modulated blit.
+      out.texture = nullptr;
+      c = MulColor(c, FromSdlColor(*uniform));
+      if (c.a <= 0.0f) return;
+      if (c.a >= 1.0f) out.blend = SDL_BLENDMODE_NONE;
+    }
   }
 
   if (img.type == Image::Type::Filled) {

@@ -229,7 +229,7 @@ bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
     Vtx v;
     v.x = s.position.x;
     v.y = s.position.y;
-    v.c = {s.color.r / 255.0f, s.color.g / 255.0f, s.color.b / 255.0f, s.color.a / 255.0f};
+    v.c = FromSdlColor(s.color);
     v.u = s.tex_coord.x;
     v.v = s.tex_coord.y;
     return v;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "platform/media/effects.h"
 #include "platform/core/scene.h"
@@ -110,6 +111,7 @@ void SdlRenderer::ClearRenderTarget(bool /*clearDepth*/, bool clearColour, Rgba 
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
   if (active_) textures_.SetOpaque(*active_, c.a == 255);
+  if (active_) textures_.SetUniform(*active_, c);
   if (active_) MarkPainted(target, {0.0f, 0.0f, 1.0f, 1.0f});
   else invalid_ = true;  // drawn into the world layer outside a frame
 }
@@ -149,6 +151,7 @@ void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*
   SDL_SetRenderTarget(renderer_, target);
   FlushBatches(batches);
   SDL_SetRenderTarget(renderer_, previous);
+  if (active_ && !batches.empty()) textures_.SetUniform(*active_, std::nullopt);
   if (!active_) {
     invalid_ = true;  // drawn into the world layer outside a frame
     return;
@@ -524,6 +527,17 @@ SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 p
   return textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y);
 }
 
+SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit, Rgba& colour, bool& solid) {
+  solid = false;
+  if (!tex) return nullptr;
+  std::optional<SDL_Color> uniform;
+  SDL_Texture* t = textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y, &uniform);
+  if (!t || !uniform) return t;
+  solid = true;
+  colour = MulColor(colour, FromSdlColor(*uniform));
+  return nullptr;
+}
+
 void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Material* material,
                           const PropertySheet* block, ShaderKind kind, std::vector<Batch>& out) {
   const auto& vs = mesh.vertices();
@@ -549,12 +563,14 @@ void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Mate
 
   SDL_Texture* sdlTex = nullptr;
   if (tex && hasUv) {
-    sdlTex = TextureFor(tex, TexelDensity(mesh, toPixels, st));
-    if (!sdlTex) return;  // an image that cannot be drawn shows nothing (logged by the cache)
+    bool solid = false;
+    sdlTex = TextureFor(tex, TexelDensity(mesh, toPixels, st), color, solid);
+    if (!sdlTex && !solid) return;  // an image that cannot be drawn shows nothing (logged by the cache)
+    if (color.a <= 0.0f) return;
   }
   bool tiled = sdlTex && !(st.x == 1.0f && st.y == 1.0f && st.z == 0.0f && st.w == 0.0f);
-  // An opaque paint texture in an opaque colour needs no blending.
-  bool opaque = color.a >= 1.0f && (!tex || (tex->kind() == Texture::Kind::Render && textures_.IsOpaque(*tex)));
+  // An opaque paint texture (or a solid colour) in an opaque colour needs no blending.
+  bool opaque = color.a >= 1.0f && (!sdlTex || (tex->kind() == Texture::Kind::Render && textures_.IsOpaque(*tex)));
   if (opaque && hasCols)
     for (const Rgba& c : cols)
       if (c.a < 1.0f) opaque = false;
@@ -603,8 +619,10 @@ void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, 
   if (sprite->texture) {
     float quadW = (lb.z - lb.x) * ScaleX(toPixels), quadH = (lb.w - lb.y) * ScaleY(toPixels);
     float du = std::max(std::fabs(u1 - u0), 1e-4f), dv = std::max(std::fabs(v1 - v0), 1e-4f);
-    sdlTex = TextureFor(sprite->texture, {quadW / du, quadH / dv});
-    if (!sdlTex) return;
+    bool solid = false;
+    sdlTex = TextureFor(sprite->texture, {quadW / du, quadH / dv}, color, solid);
+    if (!sdlTex && !solid) return;
+    if (color.a <= 0.0f) return;
   }
   Vtx q[4];
   Vec2 corners[4] = {{lb.x, lb.y}, {lb.z, lb.y}, {lb.z, lb.w}, {lb.x, lb.w}};
@@ -617,7 +635,7 @@ void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, 
     q[i].u = us[i];
     q[i].v = vs[i];
   }
-  BatchFor(out, sdlTex).AddPolygon(q, 4);
+  BatchFor(out, sdlTex, !sdlTex && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND).AddPolygon(q, 4);
 }
 
 void SdlRenderer::AddParticles(const ParticleSystem& ps, const Matrix2D& rootToPixels, Rgba tint, std::vector<Batch>& out) {

@@ -118,6 +118,9 @@ class SdlRenderer final : public RenderDevice {
                ShaderKind kind, std::vector<Batch>& out);
   void AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, std::vector<Batch>& out);
   SDL_Texture* TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit);
+  // The same, but for a texture whose texels are all one colour: nullptr and `solid`, with `colour`
+  // multiplied by that colour, since a solid fill draws the same pixels far faster than a textured one.
+  SDL_Texture* TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit, Rgba& colour, bool& solid);
 
   SDL_Renderer* renderer_;
   TextureCache& textures_;

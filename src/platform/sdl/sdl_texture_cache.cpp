@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 
 #include "platform/core/log.h"
 
@@ -25,6 +26,35 @@ bool EndsWithSvg(const std::string& path) {
   return ext == ".svg";
 }
 
+// The one colour of every pixel of `s`, if it has one (alpha 0 counts as one colour whatever the rest).
+std::optional<SDL_Color> UniformColour(SDL_Surface* s) {
+  if (!s || s->w <= 0 || s->h <= 0) return std::nullopt;
+  SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return std::nullopt;
+  bool locked = SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) == 0;
+  const auto* rows = static_cast<const unsigned char*>(argb->pixels);
+  Uint32 first = 0;
+  std::memcpy(&first, rows, 4);
+  bool clear = (first >> 24) == 0;
+  bool same = true;
+  for (int y = 0; y < argb->h && same; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * argb->pitch);
+    for (int x = 0; x < argb->w; ++x) {
+      Uint32 p = row[x];
+      if (p != first && !(clear && (p >> 24) == 0)) {
+        same = false;
+        break;
+      }
+    }
+  }
+  if (locked) SDL_UnlockSurface(argb);
+  if (argb != s) SDL_FreeSurface(argb);
+  if (!same) return std::nullopt;
+  if (clear) return SDL_Color{0, 0, 0, 0};
+  return SDL_Color{static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8), static_cast<Uint8>(first),
+                   static_cast<Uint8>(first >> 24)};
+}
+
 }  // namespace
 
 struct TextureCache::Entry {
@@ -33,6 +63,7 @@ struct TextureCache::Entry {
     int height = 0;
     SDL_Texture* texture = nullptr;
     std::uint64_t lastUsed = 0;
+    std::optional<SDL_Color> uniform;  // every pixel this colour
   };
 
   std::shared_ptr<bool> alive;  // the owning cache's token
@@ -46,6 +77,7 @@ struct TextureCache::Entry {
   std::vector<Raster> rasters;  // image rasterisations; one entry (the target) for render textures
   SDL_Texture* target = nullptr;
   bool opaque = false;
+  std::optional<SDL_Color> targetUniform;  // the render texture's one colour, while it has one
   std::uint64_t lastNewRaster = 0;  // frame of the latest rasterisation, to spot a size being animated
   bool everRasterised = false;
 
@@ -118,11 +150,16 @@ SDL_Texture* TextureCache::Target(RenderTexture& texture) {
   SDL_RenderClear(renderer_);
   SDL_SetRenderTarget(renderer_, previous);
   e->opaque = false;
+  e->targetUniform = SDL_Color{0, 0, 0, 0};
   texture.Create();
   return e->target;
 }
 
 void TextureCache::SetOpaque(RenderTexture& texture, bool opaque) { EntryFor(texture)->opaque = opaque; }
+
+void TextureCache::SetUniform(RenderTexture& texture, std::optional<SDL_Color> colour) {
+  EntryFor(texture)->targetUniform = colour;
+}
 
 bool TextureCache::IsOpaque(Texture& texture) {
   if (texture.kind() != Texture::Kind::Render) return false;
@@ -130,9 +167,20 @@ bool TextureCache::IsOpaque(Texture& texture) {
   return e && e->alive == alive_ && e->textureId == texture.id() && e->target && e->opaque;
 }
 
-SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float pixelHeight) {
-  if (texture.kind() == Texture::Kind::Render) return Target(static_cast<RenderTexture&>(texture));
+SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float pixelHeight,
+                                      std::optional<SDL_Color>* uniform) {
+  if (uniform) uniform->reset();
+  if (texture.kind() == Texture::Kind::Render) {
+    SDL_Texture* t = Target(static_cast<RenderTexture&>(texture));
+    if (t && uniform) *uniform = EntryFor(texture)->targetUniform;
+    return t;
+  }
   Entry* e = EntryFor(texture);
+  auto use = [&](Entry::Raster& r) {
+    r.lastUsed = frame_;
+    if (uniform) *uniform = r.uniform;
+    return r.texture;
+  };
   if (e->failed) return nullptr;
   if (!e->loaded) {
     e->loaded = true;
@@ -159,6 +207,7 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
       SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
       e->nativeWidth = s->w;
       e->nativeHeight = s->h;
+      std::optional<SDL_Color> one = UniformColour(s);
       SDL_FreeSurface(s);
       if (!t) {
         e->failed = true;
@@ -166,13 +215,10 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
       }
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-      e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_});
+      e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_, one});
     }
   }
-  if (!e->isSvg) {
-    e->rasters.front().lastUsed = frame_;
-    return e->rasters.front().texture;
-  }
+  if (!e->isSvg) return use(e->rasters.front());
 
   // Rasterised at exactly the drawn size, so SDL can copy it pixel for pixel (much faster than scaling in
   // software, and sharper). While a size keeps changing (a scale tween) the sizes are rounded up to an
@@ -187,28 +233,19 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   // The exact size, when it is already there, wins even while animating (the same frame drawn again
   // picks the same raster).
   for (auto& r : e->rasters) {
-    if (r.width == side(e->nativeWidth, s) && r.height == side(e->nativeHeight, s)) {
-      r.lastUsed = frame_;
-      return r.texture;
-    }
+    if (r.width == side(e->nativeWidth, s) && r.height == side(e->nativeHeight, s)) return use(r);
   }
   if (animating) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
   int w = side(e->nativeWidth, s);
   int h = side(e->nativeHeight, s);
   Entry::Raster* best = nullptr;
   for (auto& r : e->rasters) {
-    if (r.width == w && r.height == h) {
-      r.lastUsed = frame_;
-      return r.texture;
-    }
+    if (r.width == w && r.height == h) return use(r);
     // While animating, any raster a little larger will do.
     if (animating && r.width >= w && r.height >= h && r.width <= w * 1.2f + 1 && (!best || r.width < best->width))
       best = &r;
   }
-  if (best) {
-    best->lastUsed = frame_;
-    return best->texture;
-  }
+  if (best) return use(*best);
   e->lastNewRaster = frame_;
   e->everRasterised = true;
   std::string error;
@@ -219,6 +256,7 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
     return nullptr;
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
+  std::optional<SDL_Color> one = UniformColour(surf);
   SDL_FreeSurface(surf);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -229,8 +267,8 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
     SDL_DestroyTexture(oldest->texture);
     e->rasters.erase(oldest);
   }
-  e->rasters.push_back({w, h, t, frame_});
-  return t;
+  e->rasters.push_back({w, h, t, frame_, one});
+  return use(e->rasters.back());
 }
 
 void TextureCache::EndFrame() {

@@ -5,8 +5,11 @@
 // a dead renderer.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,11 @@ class TextureCache {
 
   // A texture to draw `texture` with when it covers about `pixelWidth` × `pixelHeight` pixels of the
   // target. Render textures come back as they are; nullptr when the image cannot be loaded (logged once).
-  SDL_Texture* ForDrawing(Texture& texture, float pixelWidth, float pixelHeight);
+  // When every texel of what comes back is known to be one colour (a plain square, a render texture
+  // cleared and not painted since), `uniform`, when given, is set to that colour, and the caller may draw
+  // a solid colour in its place; otherwise it is left empty.
+  SDL_Texture* ForDrawing(Texture& texture, float pixelWidth, float pixelHeight,
+                          std::optional<SDL_Color>* uniform = nullptr);
   // The SDL target texture of a render texture, made (cleared to transparent) on first use.
   SDL_Texture* Target(RenderTexture& texture);
 
@@ -38,6 +45,8 @@ class TextureCache {
   // with blending, which keeps it so. Drawing it then needs no blending.
   void SetOpaque(RenderTexture& texture, bool opaque);
   bool IsOpaque(Texture& texture);
+  // What a render texture holds: one colour all over (cleared), or anything (painted).
+  void SetUniform(RenderTexture& texture, std::optional<SDL_Color> colour);
 
   // Frees rasterisations that were not drawn for a while.
   void EndFrame();
