@@ -75,7 +75,7 @@ int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
   flip.ty = static_cast<float>(height);
   int collected = 0;
   for (const UiDrawItem& item : items) {
-    if (item.color.a <= 0.0f) continue;
+    if (Invisible(item.color)) continue;
     // Masked elements are drawn through a clip rectangle (SDL's is in pixels from the top-left).
     PixelBox clip;
     if (item.clipped) {
@@ -136,7 +136,7 @@ void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, B
       // One colour all over (a plain square): a solid fill, far cheaper than a modulated blit.
       out.texture = nullptr;
       c = MulColor(c, FromSdlColor(*uniform));
-      if (c.a <= 0.0f) return;
+      if (Invisible(c)) return;
       if (c.a >= 1.0f) out.blend = SDL_BLENDMODE_NONE;
     }
   }

@@ -49,6 +49,8 @@ int ClipPolygon(const Vtx* in, int n, Vtx* out, F&& f) {
 }
 
 SDL_Color ToSdlColor(Rgba c);
+// Whether a colour's alpha rounds to 0 in 8 bits: blending it in leaves every pixel as it was.
+inline bool Invisible(Rgba c) { return !(c.a * 255.0f >= 0.5f); }
 inline Rgba FromSdlColor(SDL_Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 // A number for `texture` that no other texture of the process gets, even one made later at the same
 // address (kept in the texture's user data); 0 for none.

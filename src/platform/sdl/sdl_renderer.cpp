@@ -558,7 +558,7 @@ void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Mate
   float cut = std::numeric_limits<float>::infinity();
   if (kind == ShaderKind::InkLine && material) cut = material->GetFloat(idDrawUV_, 0.0f);
   if (kind == ShaderKind::Pattern) color.a *= material ? material->GetFloat(idAlpha_, 0.0f) : 1.0f;
-  if (color.a <= 0.0f) return;
+  if (Invisible(color)) return;
   if (cut <= 0.0f) return;
 
   SDL_Texture* sdlTex = nullptr;
@@ -566,7 +566,7 @@ void SdlRenderer::AddMesh(const Mesh& mesh, const Matrix2D& toPixels, const Mate
     bool solid = false;
     sdlTex = TextureFor(tex, TexelDensity(mesh, toPixels, st), color, solid);
     if (!sdlTex && !solid) return;  // an image that cannot be drawn shows nothing (logged by the cache)
-    if (color.a <= 0.0f) return;
+    if (Invisible(color)) return;
   }
   bool tiled = sdlTex && !(st.x == 1.0f && st.y == 1.0f && st.z == 0.0f && st.w == 0.0f);
   // An opaque paint texture (or a solid colour) in an opaque colour needs no blending.
@@ -606,7 +606,7 @@ void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, 
   const Sprite* sprite = sr.sprite.get();
   if (!sprite) return;
   Rgba color = MulColor(sr.color, sr.sharedMaterial() ? sr.sharedMaterial()->GetColor(idColor_) : Rgba{});
-  if (color.a <= 0.0f) return;
+  if (Invisible(color)) return;
   Vec4 lb = sprite->localBounds();
   const Texture* tex = sprite->texture.get();
   float tw = tex ? static_cast<float>(std::max(1, tex->width())) : 1.0f;
@@ -622,7 +622,7 @@ void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, 
     bool solid = false;
     sdlTex = TextureFor(sprite->texture, {quadW / du, quadH / dv}, color, solid);
     if (!sdlTex && !solid) return;
-    if (color.a <= 0.0f) return;
+    if (Invisible(color)) return;
   }
   Vtx q[4];
   Vec2 corners[4] = {{lb.x, lb.y}, {lb.z, lb.y}, {lb.z, lb.w}, {lb.x, lb.w}};
@@ -678,7 +678,7 @@ void SdlRenderer::AddParticles(const ParticleSystem& ps, const Matrix2D& rootToP
       else hw *= aspect;
       float a = p.rotation * kDegToRad, cs = std::cos(a), sn = std::sin(a);
       Rgba c = MulColor(tint, {p.color.r, p.color.g, p.color.b, ps.AlphaAt(p)});
-      if (c.a <= 0.0f) continue;
+      if (Invisible(c)) continue;
       Vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
       float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
       Vtx q[4];
