@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/album_automation.h"
 #include "app/automation.h"
 #include "app/screens_automation.h"
 #include "app/timelapse_automation.h"
@@ -929,6 +930,7 @@ void Register(Scene& scene, bool dev) {
   StateDump::Register("ads", [sp] { return AdsSection(*sp); });
   StateDump::Register("profile", [] { return ProfileSection(); });
   screens_automation::Register(scene);
+  album_automation::Register(scene);
   StateDump::Register("gallery", [sp] { return GallerySection(*sp); });
   StateDump::Register("resume", [sp] { return ResumeSection(*sp); });
   StateDump::Register("toast", [] {

@@ -14,6 +14,8 @@
 #include "platform/core/prefs.h"
 #include "profile/album.h"
 #include "profile/user_data.h"
+#include "platform/core/atomic_file.h"
+#include "screens/album_popup.h"
 #include "screens/play_ui_controller.h"
 #include "screens/toast.h"
 #include "game/script.h"
@@ -191,17 +193,19 @@ bool PictureExport::DrawThumbnail(Scene& scene, Backend& backend, std::vector<st
 
 namespace {
 
+std::string Stamp(const DateTime& d) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  return stamp;
+}
+
 // "level-7-20261223-205301" for the win shown now; empty when no level is open.
 std::string WinFileStem(Scene& scene) {
   Script* script = scene.FindFirst<Script>();
   if (!script) return {};
-  const DateTime now = DateTime::UtcNow();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour, now.minute,
-                now.second);
   const bool gallery = script->drawMode == DrawMode::Gallery;
   const int index = gallery ? script->levelGallery : (UserData::current ? UserData::current->level : 0);
-  return std::string(gallery ? "gallery-" : "level-") + std::to_string(index) + "-" + stamp;
+  return std::string(gallery ? "gallery-" : "level-") + std::to_string(index) + "-" + Stamp(DateTime::UtcNow());
 }
 
 // `stem` + `suffix` + ".png" in `folder`, numbered when such files exist already (two saves in a second).
@@ -240,6 +244,18 @@ bool PictureExport::SaveWin(Scene& scene, Backend& backend, std::vector<fs::path
   return true;
 }
 
+bool PictureExport::SaveAlbumEntry(const AlbumEntry& entry, fs::path& saved, std::string& error) {
+  const fs::path folder = Folder();
+  const std::string stem = std::string("album-") + std::string(AlbumEntry::KindName(entry.kind)) + "-" +
+                           std::to_string(entry.index) + "-" + Stamp(entry.date);
+  saved = folder / (FreeName(folder, stem, {""}) + ".png");
+  if (entry.thumbnail.empty()) {
+    error = "cannot write " + saved.string() + ": the entry has no picture";
+    return false;
+  }
+  return MakeFolderFor(saved, error) && AtomicFile::Write(saved, entry.thumbnail, error);
+}
+
 std::string PictureExport::ShortPath(const fs::path& path) {
   const std::string home = Env("HOME");
   const std::string text = path.string();
@@ -249,6 +265,21 @@ std::string PictureExport::ShortPath(const fs::path& path) {
 
 void PictureExport::AfterFrame(Scene& scene, Backend& backend) {
   FillAlbumThumbnail(scene, backend);
+  AlbumPopup* album = scene.FindFirst<AlbumPopup>();
+  if (album && album->exportRequested) {
+    const std::int64_t id = *album->exportRequested;
+    album->exportRequested.reset();
+    const std::optional<AlbumEntry> entry = Album::Shared().Find(id);
+    fs::path saved;
+    std::string error = "the album has no entry " + std::to_string(id);
+    if (entry && SaveAlbumEntry(*entry, saved, error)) {
+      Log::Info("Saved " + saved.string());
+      Toast::Instance(scene).Show("Saved " + saved.filename().string() + " in " + ShortPath(saved.parent_path()));
+    } else {
+      Log::Error("Exporting from the album failed: " + error);
+      Toast::Instance(scene).Show("Could not save: " + error);
+    }
+  }
   PlayUIController* hud = scene.FindFirst<PlayUIController>();
   if (hud && hud->saveRequested) {
     hud->saveRequested = false;

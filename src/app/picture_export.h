@@ -11,6 +11,7 @@
 namespace db {
 
 class Backend;
+struct AlbumEntry;
 class Scene;
 
 class PictureExport {
@@ -48,8 +49,12 @@ class PictureExport {
   // `path` for a notice: the home folder written as "~".
   static std::string ShortPath(const std::filesystem::path& path);
 
+  // An album entry's picture, as stored, into Folder() as "album-level-3-20261223-205301.png" (the day it
+  // was finished; numbered when the name exists).
+  static bool SaveAlbumEntry(const AlbumEntry& entry, std::filesystem::path& saved, std::string& error);
+
   // The work the screens ask of the app, done after each frame: the album's thumbnail, then the win
-  // panel's save (its outcome shown in a notice).
+  // panel's save and the album's export (their outcome shown in a notice).
   static void AfterFrame(Scene& scene, Backend& backend);
 };
 

@@ -40,6 +40,7 @@
 #include "screens/settings_ui_controller.h"
 #include "screens/skin_popup.h"
 #include "screens/settings_popup_builder.h"
+#include "screens/album_popup_builder.h"
 #include "screens/skin_popup_builder.h"
 #include "services/ad_manager.h"
 #include "screens/house_ad_network.h"
@@ -376,6 +377,13 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
       if (panel) panel->Show();
     });
   }
+  AlbumPopup* album = BuildAlbumPopup(scene, canvasRoot, AlbumPopupAssets::FromLoaded(), HouseAdNetwork::kBannerHeight);
+  if (hud.albumButton) {
+    Ref<AlbumPopup> panel = album;
+    hud.albumButton->onClick.AddListener([panel] {
+      if (panel) panel->Show();
+    });
+  }
   LoadingController* loading = BuildLoadingScreen(scene, camera, LoadingScreenAssets::FromLoaded());
 
   // ---- the game controller ----
@@ -440,6 +448,9 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
 
   AddBackKeys(gallery, settings, script->ratePopup.get(), skins);
   ConnectTimeLapse(scene, script, gallery, settings, skins);
+  // The album's large view closes before the panel itself.
+  Ref<AlbumPopup> albumRef = album;
+  AddBack(album->gameObject(), [albumRef] { return albumRef && albumRef->isShown(); }, [albumRef] { albumRef->Close(); });
 
   // Every tap on a button clicks, through the effects group (so the sound switch silences it).
   ButtonClickSoundEffect::AddToEveryButton(scene, clicks->audioSource ? clicks->audioSource->clip : nullptr);

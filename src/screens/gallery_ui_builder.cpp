@@ -30,15 +30,6 @@ GameObject* Middle(Scene& scene, const char* name, GameObject* parent, float mar
   return obj;
 }
 
-// An element spanning a part of its parent, given as fractions (min x, min y, max x, max y).
-GameObject* Part(Scene& scene, const char* name, GameObject* parent, Vec4 span) {
-  GameObject* obj = CreateUIObject(scene, name, parent);
-  auto* rt = obj->GetComponent<RectTransform>();
-  rt->SetAnchors({span.x, span.y}, {span.z, span.w});
-  rt->sizeDelta = {0.0f, 0.0f};
-  return obj;
-}
-
 Image* Stretched(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit = false) {
   Image* img = AddImage(obj, sprite, colour, hit);
   img->preserveAspect = false;
@@ -141,14 +132,7 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
   PopupShell shell = PopupShell::Build(scene, galleryCanvas->gameObject(), "GalleryPopup", {panelSize.x, panelSize.y},
                                        "GALLERY", a.panel, a.close);
   // The title and the close button keep to the panel's top whatever its height.
-  for (const char* part : {"Title", "Close"}) {
-    if (GameObject* o = shell.panel->transform().Find(part)) {
-      auto* rt = o->GetComponent<RectTransform>();
-      const Vec2 at = rt->anchoredPosition();
-      rt->SetAnchors(kTop, kTop);
-      rt->SetAnchoredPosition({at.x, at.y - panelSize.y * 0.5f});
-    }
-  }
+  shell.PinHeaderToTop(panelSize.y);
   auto* popup = shell.root->AddComponent<GalleryPopup>();
   ui.popup = popup;
   popup->canvasGroup = shell.group;

@@ -59,6 +59,7 @@ void PlayLayout::ApplyPhone(Vec2 c) {
   Place(skinButton, kTopRight, Vec2{-96.0f, -318.0f} * k, k);
   // Beside the skin button, on the strip, so the column under the top bar stays free for the picture.
   Place(settingsButton, kTopRight, Vec2{-236.0f, -318.0f} * k, k);
+  Place(albumButton, kTopLeft, Vec2{236.0f, -318.0f} * k, k);
   if (topStrip) topStrip->sizeDelta = {240.0f, 540.0f * k};
 
   Place(colourGroup, kBottom, {0.0f, 210.0f}, k);
@@ -85,6 +86,7 @@ void PlayLayout::ApplyTablet(Vec2 c) {
   Place(galleryButton, kTopLeft, {96.0f, -292.0f});
   Place(skinButton, kTopRight, {-96.0f, -292.0f});
   Place(settingsButton, kTopRight, {-236.0f, -292.0f});
+  Place(albumButton, kTopLeft, {236.0f, -292.0f});
   if (topStrip) topStrip->sizeDelta = {240.0f, 540.0f};
 
   Place(colourGroup, kBottom, {0.0f, 175.0f});
@@ -121,6 +123,7 @@ void PlayLayout::ApplyLandscape(Vec2 c) {
   Place(galleryButton, kTopLeft, {250.0f, rowY}, k);
   Place(skinButton, kTopRight, {-250.0f, rowY}, k);
   Place(settingsButton, kTopRight, {-370.0f, rowY}, k);
+  Place(albumButton, kTopLeft, {370.0f, rowY}, k);
   if (topStrip) topStrip->sizeDelta = {240.0f, 300.0f};
 
   // The colour column stands in the band between the top bar's strip (its wave ends about 250 units

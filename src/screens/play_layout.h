@@ -27,7 +27,7 @@ class PlayLayout : public Component {
   Ref<CaptureImageUIController> card;
   Ref<RectTransform> canvas;
   // Top bar.
-  Ref<RectTransform> topStrip, avatar, levelIcon, levelPlate, galleryButton, skinButton, settingsButton;
+  Ref<RectTransform> topStrip, avatar, levelIcon, levelPlate, galleryButton, skinButton, settingsButton, albumButton;
   // Colouring.
   Ref<RectTransform> colourGroup, doneButton, p1, p2;
   Ref<RectTransform> colourButtons[3];

@@ -83,6 +83,11 @@ void BuildTopBar(Scene& scene, GameObject* root, const UiAssets& a, bool tablet,
   AddImage(settings, a.settingsButton, {1, 1, 1, 1}, true);
   ui.settingsButton = settings->AddComponent<Button>();
   layout.settingsButton = RectOf(settings);
+
+  GameObject* album = Element(scene, "AlbumButton", top, kTopLeft, {236.0f, tablet ? -292.0f : -318.0f}, {124.0f, 124.0f});
+  AddImage(album, a.albumButton, {1, 1, 1, 1}, true);
+  ui.albumButton = album->AddComponent<Button>();
+  layout.albumButton = RectOf(album);
 }
 
 void BuildColourButtons(Scene& scene, GameObject* root, const UiAssets& a, PlayUIController& hud, PlayUI& ui,
@@ -277,6 +282,7 @@ UiAssets UiAssets::FromLoaded() {
   a.galleryButton = Assets::GetSprite("hud_button_gallery");
   a.skinButton = Assets::GetSprite("hud_button_skin");
   a.settingsButton = Assets::GetSprite("hud_button_settings");
+  a.albumButton = Assets::GetSprite("hud_button_album");
   a.colorDisc = Assets::GetSprite("color_button_disc");
   a.colorRing = Assets::GetSprite("color_button_ring");
   for (int i = 0; i < 3; ++i)

@@ -24,7 +24,7 @@ namespace db {
 // empty set.
 struct UiAssets {
   SpritePtr topWave, badge, plate, scorePanel, photoFrame, tape, ribbon, barBack, barFill, notify;
-  SpritePtr galleryButton, skinButton, settingsButton;
+  SpritePtr galleryButton, skinButton, settingsButton, albumButton;
   SpritePtr colorDisc, colorRing, doneButton, nextButton, replayButton, saveButton, star, sparkle, whiteSquare;
   // The colour-blind aid's shapes, one per colour button: {filled, outline}.
   std::array<std::array<SpritePtr, 2>, 3> colourSymbols;
@@ -58,6 +58,7 @@ struct PlayUI {
   Button* galleryButton = nullptr;  // top bar: opens the gallery panel (bound by the scene builder)
   Button* skinButton = nullptr;     // top bar: opens the pencil skin panel (bound by the scene builder)
   Button* settingsButton = nullptr; // top bar: opens the settings panel (bound by the scene builder)
+  Button* albumButton = nullptr;    // top bar: opens the album panel (bound by the scene builder)
 };
 
 // Builds the HUD and the photo card under `canvasRoot` (an object with a Canvas) for the current screen,

@@ -32,6 +32,18 @@ PopupShell PopupShell::Build(Scene& scene, GameObject* canvasRoot, const char* n
   return s;
 }
 
+void PopupShell::PinHeaderToTop(float builtHeight) const {
+  const Vec2 top{0.5f, 1.0f};
+  for (const char* part : {"Title", "Close"}) {
+    if (GameObject* o = panel->transform().Find(part)) {
+      auto* rt = o->GetComponent<RectTransform>();
+      const Vec2 at = rt->anchoredPosition();
+      rt->SetAnchors(top, top);
+      rt->SetAnchoredPosition({at.x, at.y - builtHeight * 0.5f});
+    }
+  }
+}
+
 void PopupShell::KeepInView(float bottomReserve) const {
   auto* fit = panel->AddComponent<PopupFit>();
   fit->panelSize = panelRect->sizeDelta;

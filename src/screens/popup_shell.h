@@ -21,6 +21,9 @@ struct PopupShell {
   // Keeps the panel centred above the bottom strip of `bottomReserve` canvas units (the banner's), scaled
   // down when the screen is too small for it.
   void KeepInView(float bottomReserve) const;
+  // Anchors the title and the close button to the panel's top edge, for a panel whose height the screen
+  // decides (built `builtHeight` tall).
+  void PinHeaderToTop(float builtHeight) const;
 
   // The shell under `canvasRoot`. `panelArt` is stretched to the panel (drawn at about its shape).
   static PopupShell Build(Scene& scene, GameObject* canvasRoot, const char* name, Vec2 panelSize, const char* title,

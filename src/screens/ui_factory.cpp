@@ -19,6 +19,14 @@ GameObject* Filler(Scene& scene, const char* name, GameObject* parent) {
   return obj;
 }
 
+GameObject* Part(Scene& scene, const char* name, GameObject* parent, Vec4 span) {
+  GameObject* obj = CreateUIObject(scene, name, parent);
+  auto* rt = obj->GetComponent<RectTransform>();
+  rt->SetAnchors({span.x, span.y}, {span.z, span.w});
+  rt->sizeDelta = {0.0f, 0.0f};
+  return obj;
+}
+
 Image* AddImage(GameObject* obj, const SpritePtr& sprite, Rgba colour, bool hit) {
   auto* img = obj->AddComponent<Image>();
   img->sprite = sprite;

@@ -23,6 +23,9 @@ constexpr Rgba Hex(unsigned rgb, float a = 1.0f) {
 GameObject* Element(Scene& scene, const char* name, GameObject* parent, Vec2 anchor, Vec2 position, Vec2 size);
 // A UI element covering its parent.
 GameObject* Filler(Scene& scene, const char* name, GameObject* parent);
+// A UI element spanning a part of its parent, given as fractions (min x, min y, max x, max y), so that
+// it keeps its proportions when the parent is laid out again.
+GameObject* Part(Scene& scene, const char* name, GameObject* parent, Vec4 span);
 // An image keeping its sprite's aspect; `hit` makes it take pointers.
 Image* AddImage(GameObject* obj, const SpritePtr& sprite, Rgba colour = {1, 1, 1, 1}, bool hit = false);
 Text* AddText(GameObject* obj, std::string text, float fontSize, bool bold, Rgba colour,

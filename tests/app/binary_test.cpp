@@ -407,6 +407,47 @@ TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLoses
   EXPECT_EQ(db::Album::Of(*store).Count(), 1u);
 }
 
+TEST(Binary, TheAlbumPanelListsTheWinsNewestFirstAndExportsTheOneOpened) {
+  fs::path home = TempDir("album-panel");
+  const fs::path data = home / "data";
+  fs::path empty = WriteScript("album-empty", R"([{"until": "loading_done", "timeout": 20}, {"tap": "buttonAlbum"},
+                                                 {"until": "album_shown", "timeout": 5}])");
+  Result r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + empty.string() +
+                       " --dump-state -");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto state = nlohmann::json::parse(r.out, nullptr, false);
+  EXPECT_EQ(state["album"]["panel"]["cards"], 0);
+  EXPECT_EQ(state["album"]["panel"]["emptyShown"], true);
+
+  ASSERT_EQ(RunBinary("--headless --render none --autoplay 5 --data-dir " + data.string()).code, 0);
+  // The second card is level 4: opened large, exported as it is stored.
+  fs::path open = WriteScript("album-open", R"([{"until": "loading_done", "timeout": 20}, {"tap": "buttonAlbum"},
+      {"until": "album_shown", "timeout": 5}, {"tap": "album_entry:1"}, {"until": "album_entry_shown", "timeout": 2},
+      {"tap": "album_export"}, {"wait": 0.2}])");
+  r = RunBinary("--headless --render none --data-dir " + data.string() + " --script " + open.string() +
+                    " --dump-state -",
+                HomeWithPictures(home, "$HOME/Pics"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  state = nlohmann::json::parse(r.out, nullptr, false);
+  const auto& album = state["album"];
+  EXPECT_EQ(album["panel"]["cards"], 5);
+  EXPECT_EQ(album["panel"]["emptyShown"], false);
+  ASSERT_EQ(album["entries"].size(), 5u);
+  EXPECT_EQ(album["entries"][1]["index"], 4);
+  EXPECT_EQ(album["panel"]["openEntry"], album["entries"][1]["id"]);
+
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(home / "Pics" / "Doodlebloom")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().substr(0, 14), "album-level-4-");
+  EXPECT_EQ(state["toast"]["shown"], "Saved " + files[0].filename().string() + " in ~/Pics/Doodlebloom");
+  auto store = db::Prefs::Open(data / "prefs.sqlite3");
+  const auto stored = db::Album::Of(*store).Find(album["entries"][1]["id"].get<std::int64_t>());
+  ASSERT_TRUE(stored.has_value());
+  const std::string bytes = ReadFile(files[0]);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), stored->thumbnail);
+}
+
 TEST(Binary, ASecondInstanceOnTheSameDataFolderIsTurnedAwayAndWritesNothing) {
   fs::path data = TempDir("locked");
   ASSERT_EQ(RunBinary("--headless --render none --autoplay 1 --data-dir " + data.string()).code, 0);

@@ -81,6 +81,9 @@ class Texture {
 
   std::string name;
   std::string path;  // image assets: where the backend loads the pixels from
+  // Image textures made in the game (an album's thumbnail): the bytes of a PNG file, loaded instead of
+  // `path`.
+  std::shared_ptr<const std::vector<std::uint8_t>> encoded;
   std::shared_ptr<void> backendData;
 
  private:

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/atomic_file.h"
 #include "platform/media/assets.h"
 #include "platform/media/audio.h"
 #include "platform/core/device.h"
@@ -532,37 +533,12 @@ Capture SdlBackend::RenderWorld(const Scene& scene, int width, int height) {
 }
 
 bool SdlBackend::WritePng(const Capture& c, const std::string& pngPath, std::string& error) {
-  namespace fs = std::filesystem;
-  if (c.width <= 0 || c.height <= 0 || c.rgba.size() < static_cast<std::size_t>(c.width) * c.height * 4) {
-    error = "cannot write " + pngPath + ": no picture to write";
+  std::vector<std::uint8_t> png;
+  if (!EncodePng(c, png, error)) {
+    error = "cannot write " + pngPath + ": " + error;
     return false;
   }
-  const fs::path target(pngPath);
-  std::error_code ec;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(c.rgba.data()), c.width, c.height,
-                                                      32, c.width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    error = "cannot write " + pngPath + ": " + SDL_GetError();
-    return false;
-  }
-  // A name no other writer uses, in the same folder so the rename stays on one file system.
-  static std::atomic<unsigned> serial{0};
-  fs::path temp = target;
-  temp += ".part-" + std::to_string(SDL_GetPerformanceCounter() % 1000000) + "-" + std::to_string(serial++);
-  int rc = IMG_SavePNG(s, temp.string().c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) {
-    error = "cannot write " + pngPath + ": " + IMG_GetError();
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot write " + pngPath + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return AtomicFile::Write(pngPath, png, error);
 }
 
 namespace {

@@ -284,9 +284,16 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
         return nullptr;
       }
     } else {
-      SDL_Surface* s = IMG_Load(texture.path.c_str());
+      SDL_Surface* s = nullptr;
+      if (texture.encoded && !texture.encoded->empty()) {
+        const std::vector<std::uint8_t>& bytes = *texture.encoded;
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+      } else {
+        s = IMG_Load(texture.path.c_str());
+      }
       if (!s) {
-        Log::Error("cannot read image " + texture.path + ": " + IMG_GetError());
+        Log::Error("cannot read image " + (texture.path.empty() ? texture.name : texture.path) + ": " + IMG_GetError());
         e->failed = true;
         return nullptr;
       }
