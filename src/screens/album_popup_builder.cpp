@@ -12,7 +12,7 @@ namespace {
 constexpr Rgba kInk = Hex(0x4A2470);
 constexpr Rgba kSoftInk = Hex(0x8A7BA8);
 constexpr Rgba kDim = Hex(0x1E1230, 0.62f);
-const Vec2 kTopLeft{0.0f, 1.0f}, kCentre{0.5f, 0.5f};
+const Vec2 kCentre{0.5f, 0.5f};
 
 SpritePtr Loaded(const char* name) { return Assets::HasSprite(name) ? Assets::GetSprite(name) : nullptr; }
 
@@ -83,21 +83,9 @@ AlbumPopup* BuildAlbumPopup(Scene& scene, GameObject* canvasRoot, const AlbumPop
   });
 
   // The list: a masked, scrolling viewport over the grid of cards.
-  GameObject* view = Filler(scene, "List", shell.panel);
-  auto* viewRect = view->GetComponent<RectTransform>();
-  const Vec4 in = AlbumPopup::kListInset;
-  viewRect->sizeDelta = {-(in.x + in.z), -(in.y + in.w)};
-  viewRect->SetAnchoredPosition({(in.x - in.z) * 0.5f, (in.y - in.w) * 0.5f});
-  view->AddComponent<RectMask2D>();
-  AddImage(view, nullptr, {1, 1, 1, 0}, true);  // catches drags that start between the cards
-  GameObject* content = CreateUIObject(scene, "Content", view);
-  auto* contentRect = content->GetComponent<RectTransform>();
-  contentRect->SetAnchors(kTopLeft, {1.0f, 1.0f});
-  contentRect->pivot = {0.5f, 1.0f};
-  contentRect->SetAnchoredPosition({0.0f, 0.0f});
-  popup->scroll = view->AddComponent<ScrollRect>();
-  popup->scroll->content = contentRect;
-  popup->content = contentRect;
+  const PopupShell::ScrollList list = shell.AddScrollList(scene, AlbumPopup::kListInset);
+  popup->scroll = list.scroll;
+  popup->content = list.content;
 
   popup->emptyText = AddText(Part(scene, "EmptyText", shell.panel, {0.1f, 0.3f, 0.9f, 0.7f}), AlbumPopup::kEmptyText,
                              48.0f, false, kSoftInk);

@@ -148,23 +148,12 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
   });
 
   // The list: a masked, scrolling viewport over the grid of entries.
-  GameObject* view = Filler(scene, "List", shell.panel);
-  auto* viewRect = view->GetComponent<RectTransform>();
-  const Vec4 in = GalleryLayout::kListInset;
-  viewRect->sizeDelta = {-(in.x + in.z), -(in.y + in.w)};
-  viewRect->SetAnchoredPosition({(in.x - in.z) * 0.5f, (in.y - in.w) * 0.5f});
-  view->AddComponent<RectMask2D>();
-  AddImage(view, nullptr, {1, 1, 1, 0}, true);  // catches drags that start between the cards
-  popup->penSetCanvasGroup = view->AddComponent<CanvasGroup>();
-  GameObject* content = CreateUIObject(scene, "Content", view);
-  auto* contentRect = content->GetComponent<RectTransform>();
-  contentRect->SetAnchors(kTopLeft, {1.0f, 1.0f});
-  contentRect->pivot = {0.5f, 1.0f};
-  contentRect->SetAnchoredPosition({0.0f, 0.0f});
-  ui.list = view->AddComponent<ScrollRect>();
-  ui.list->content = contentRect;
-  layout->list = viewRect;
-  layout->content = contentRect;
+  const PopupShell::ScrollList list = shell.AddScrollList(scene, GalleryLayout::kListInset);
+  GameObject* content = list.content->gameObject();
+  popup->penSetCanvasGroup = list.view->gameObject()->AddComponent<CanvasGroup>();
+  ui.list = list.scroll;
+  layout->list = list.view;
+  layout->content = list.content;
   for (int i = 0; i < pictureCount; ++i) {
     GalleryItem* item = BuildItem(scene, content, a, i, ui);
     ui.items.push_back(item);

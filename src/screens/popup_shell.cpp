@@ -32,6 +32,24 @@ PopupShell PopupShell::Build(Scene& scene, GameObject* canvasRoot, const char* n
   return s;
 }
 
+PopupShell::ScrollList PopupShell::AddScrollList(Scene& scene, Vec4 in) const {
+  ScrollList list;
+  GameObject* view = Filler(scene, "List", panel);
+  list.view = view->GetComponent<RectTransform>();
+  list.view->sizeDelta = {-(in.x + in.z), -(in.y + in.w)};
+  list.view->SetAnchoredPosition({(in.x - in.z) * 0.5f, (in.y - in.w) * 0.5f});
+  view->AddComponent<RectMask2D>();
+  AddImage(view, nullptr, {1, 1, 1, 0}, true);  // catches drags that start between the entries
+  GameObject* content = CreateUIObject(scene, "Content", view);
+  list.content = content->GetComponent<RectTransform>();
+  list.content->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+  list.content->pivot = {0.5f, 1.0f};
+  list.content->SetAnchoredPosition({0.0f, 0.0f});
+  list.scroll = view->AddComponent<ScrollRect>();
+  list.scroll->content = list.content;
+  return list;
+}
+
 void PopupShell::PinHeaderToTop(float builtHeight) const {
   const Vec2 top{0.5f, 1.0f};
   for (const char* part : {"Title", "Close"}) {

@@ -21,6 +21,15 @@ struct PopupShell {
   // Keeps the panel centred above the bottom strip of `bottomReserve` canvas units (the banner's), scaled
   // down when the screen is too small for it.
   void KeepInView(float bottomReserve) const;
+  // A masked, scrolling viewport ("List") over the panel, `inset` (left, bottom, right, top) inside its
+  // edges, with the content the entries go into ("Content", pinned to its top) and the scroll.
+  struct ScrollList {
+    RectTransform* view = nullptr;
+    RectTransform* content = nullptr;
+    ScrollRect* scroll = nullptr;
+  };
+  ScrollList AddScrollList(Scene& scene, Vec4 inset) const;
+
   // Anchors the title and the close button to the panel's top edge, for a panel whose height the screen
   // decides (built `builtHeight` tall).
   void PinHeaderToTop(float builtHeight) const;
