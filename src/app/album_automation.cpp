@@ -36,6 +36,8 @@ ojson AlbumSection(Scene& scene) {
   panel["emptyShown"] = p && p->emptyText && p->emptyText->gameObject()->activeInHierarchy();
   panel["entryShown"] = p && p->isEntryShown();
   panel["openEntry"] = p ? p->openEntry : 0;
+  panel["watchShown"] = p && p->watchButton && p->watchButton->gameObject()->activeInHierarchy();
+  panel["watchError"] = p ? p->watchError : std::string();
   panel["listOffset"] = p && p->scroll ? p->scroll->offset() : 0.0f;
   panel["listMaxOffset"] = p && p->scroll ? p->scroll->maxOffset() : 0.0f;
   out["panel"] = std::move(panel);
@@ -66,6 +68,10 @@ void Register(Scene& scene) {
   Registry::RegisterWidget("album_export", []() -> RectTransform* {
     AlbumPopup* p = Popup();
     return p ? RectOf(p->exportButton.get()) : nullptr;
+  });
+  Registry::RegisterWidget("album_watch", []() -> RectTransform* {
+    AlbumPopup* p = Popup();
+    return p ? RectOf(p->watchButton.get()) : nullptr;
   });
   Registry::RegisterWidget("album_entry_close", []() -> RectTransform* {
     AlbumPopup* p = Popup();

@@ -234,7 +234,7 @@ void LeaveRoomForTheBanner(const PlayUI& hud) {
 // The level's recorder and its replay, both kept across reloads, and the replay's strip of this scene.
 // The recorder leaves out what reaches a panel, a prompt or an ad card over the level.
 void ConnectTimeLapse(Scene& scene, Script* script, GalleryPopup* gallery, SettingsUIController* settings,
-                      SkinPopup* skins) {
+                      SkinPopup* skins, AlbumPopup* album) {
   auto* recorder = EnsureComponent<InputRecorder>(scene, "InputRecorder");
   scene.DontDestroyOnLoad(recorder->gameObject());
   auto* replay = EnsureComponent<LevelReplay>(scene, "LevelReplay");
@@ -245,12 +245,20 @@ void ConnectTimeLapse(Scene& scene, Script* script, GalleryPopup* gallery, Setti
   Ref<GalleryPopup> g = gallery;
   Ref<SettingsUIController> st = settings;
   Ref<SkinPopup> sk = skins;
+  Ref<AlbumPopup> al = album;
   Ref<RatePopup> r = script->ratePopup;
   Ref<HouseAdNetwork> house = scene.FindFirst<HouseAdNetwork>(true);
-  recorder->overlayShown = [g, st, sk, r, house] {
+  recorder->overlayShown = [g, st, sk, al, r, house] {
     return (g && (g->isShown() || g->isAlreadyDoneShown())) || (st && st->isShown()) || (sk && sk->isShown()) ||
-           (r && r->isShown()) || (house && house->cardShown());
+           (al && al->isShown()) || (r && r->isShown()) || (house && house->cardShown());
   };
+  // The album's watch plays an entry's time-lapse in the scene, at the replay's usual speed.
+  Ref<Script> s = script;
+  if (album) {
+    album->OnWatch = [s](std::int64_t id, std::string& why) {
+      return s && s->WatchAlbumEntry(id, LevelReplay::kDefaultSpeed, why);
+    };
+  }
 
   ReplayStrip strip = BuildReplayStrip(scene, LevelReplay::kSpeeds);
   replay->strip = strip.strip;
@@ -447,7 +455,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
   }
 
   AddBackKeys(gallery, settings, script->ratePopup.get(), skins);
-  ConnectTimeLapse(scene, script, gallery, settings, skins);
+  ConnectTimeLapse(scene, script, gallery, settings, skins, album);
   // The album's large view closes before the panel itself.
   Ref<AlbumPopup> albumRef = album;
   AddBack(album->gameObject(), [albumRef] { return albumRef && albumRef->isShown(); }, [albumRef] { albumRef->Close(); });

@@ -99,7 +99,9 @@ void AlbumPopup::OpenEntry(std::int64_t id) {
   openEntry = id;
   if (entryImage) entryImage->sprite = SpriteOf(*it);
   if (entryCaption) entryCaption->text = Caption(*it) + "   " + DateText(it->date);
+  if (watchButton) watchButton->gameObject()->SetActive(it->hasRecording && OnWatch);
   entryView->SetActive(true);
+  Layout();
 }
 
 void AlbumPopup::CloseEntry() {
@@ -109,6 +111,19 @@ void AlbumPopup::CloseEntry() {
 
 void AlbumPopup::ExportEntry() {
   if (openEntry != 0) exportRequested = openEntry;
+}
+
+void AlbumPopup::WatchEntry() {
+  if (openEntry == 0 || !OnWatch) return;
+  watchError.clear();
+  const std::int64_t id = openEntry;
+  // Out of the way at once: the replay loads the scene again under it.
+  CloseEntry();
+  gameObject()->SetActive(false);
+  if (!OnWatch(id, watchError)) {
+    gameObject()->SetActive(true);
+    OpenEntry(id);
+  }
 }
 
 void AlbumPopup::Rebuild() {
@@ -181,10 +196,15 @@ void AlbumPopup::Layout() {
     e->sizeDelta = cardSize;
     e->SetAnchoredPosition(cardAt);
   }
+  // Export alone, or watch beside it (under it on a landscape screen).
+  const bool watch = watchButton && watchButton->gameObject()->activeSelf();
+  const Vec2 buttons = landscape ? Vec2{cardAt.x + cardSize.x * 0.5f + 270.0f, midY}
+                                 : Vec2{0.0f, cardAt.y - cardSize.y * 0.5f - 110.0f};
+  const Vec2 apart = !watch ? Vec2{} : landscape ? Vec2{0.0f, 90.0f} : Vec2{-230.0f, 0.0f};
   if (exportButton)
-    if (auto* rt = exportButton->GetComponent<RectTransform>())
-      rt->SetAnchoredPosition(landscape ? Vec2{cardAt.x + cardSize.x * 0.5f + 270.0f, midY}
-                                        : Vec2{0.0f, cardAt.y - cardSize.y * 0.5f - 110.0f});
+    if (auto* rt = exportButton->GetComponent<RectTransform>()) rt->SetAnchoredPosition(buttons + apart);
+  if (watch)
+    if (auto* rt = watchButton->GetComponent<RectTransform>()) rt->SetAnchoredPosition(buttons - apart);
 }
 
 }  // namespace db

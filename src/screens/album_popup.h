@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ class AlbumPopup : public Component {
   Ref<Image> entryImage;
   Ref<Text> entryCaption;
   Ref<Button> exportButton;
+  Ref<Button> watchButton;  // shown for an entry with a time-lapse
   Ref<Button> entryCloseButton;
   // Canvas units along the bottom edge kept free (the ad banner's strip).
   float bottomReserve = 0.0f;
@@ -55,6 +57,10 @@ class AlbumPopup : public Component {
   std::int64_t openEntry = 0;       // the entry shown large, 0 for none
   // Set by the export button, taken by the app after the frame.
   std::optional<std::int64_t> exportRequested;
+  // Set in the scene: plays entry `id`'s time-lapse; false with `why` when it cannot.
+  std::function<bool(std::int64_t, std::string&)> OnWatch;
+  // Why the last watch could not start (empty when it started or none was asked).
+  std::string watchError;
 
   void Awake() override;
   void LateUpdate() override;
@@ -65,6 +71,8 @@ class AlbumPopup : public Component {
   void OpenEntry(std::int64_t id);
   void CloseEntry();
   void ExportEntry();
+  // Closes the panel and plays the open entry's time-lapse; the panel stays when it cannot start.
+  void WatchEntry();
 
   bool isShown() const { return gameObject()->activeInHierarchy(); }
   bool isEntryShown() const { return entryView && entryView->activeInHierarchy(); }

@@ -53,6 +53,13 @@ void BuildEntryView(Scene& scene, GameObject* root, const AlbumPopupAssets& a, A
   popup.exportButton = AddButton(button, [p] {
     if (p) p->ExportEntry();
   });
+  GameObject* watch = Element(scene, "ButtonWatch", view, kCentre, {0.0f, -500.0f}, {420.0f, 140.0f});
+  Stretched(watch, a.pill, Hex(0x4CD07D), true);
+  AddText(Filler(scene, "Label", watch), "WATCH", 62.0f, true, Hex(0xFFFFFF));
+  popup.watchButton = AddButton(watch, [p] {
+    if (p) p->WatchEntry();
+  });
+  watch->SetActive(false);
   view->SetActive(false);
 }
 

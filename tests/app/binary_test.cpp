@@ -435,6 +435,8 @@ TEST(Binary, TheAlbumPanelListsTheWinsNewestFirstAndExportsTheOneOpened) {
   ASSERT_EQ(album["entries"].size(), 5u);
   EXPECT_EQ(album["entries"][1]["index"], 4);
   EXPECT_EQ(album["panel"]["openEntry"], album["entries"][1]["id"]);
+  EXPECT_EQ(album["entries"][1]["hasRecording"], true);
+  EXPECT_EQ(album["panel"]["watchShown"], true) << "an entry with a time-lapse offers to watch it";
 
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(home / "Pics" / "Doodlebloom")) files.push_back(e.path());
