@@ -8,7 +8,8 @@
 // playable level against instantiating its template alone. And the gallery: rendering every gallery
 // picture's two thumbnails, and one picture's (what one frame pays while they are baked at start-up),
 // against one fully redrawn play frame at 1080 × 1920; and the longest frame while the gallery list
-// first opens against a typical play frame.
+// first opens against a typical play frame. And what a win's album entry costs (see album_add and
+// album_thumbnail below).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/automation.h"
 #include "app/game_automation.h"
 #include "app/options.h"
+#include "app/picture_export.h"
 #include "app/play_scene.h"
 #include "game/level_collection.h"
 #include "game/gallery_thumbnails.h"
@@ -38,6 +42,7 @@
 #include "platform/core/prefs.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "profile/album.h"
 #include "profile/singleton_component.h"
 #include "profile/user_data.h"
 
@@ -403,6 +408,126 @@ void BM_TypicalFrame(benchmark::State& state) { GalleryOpening(state, false); }
 BENCHMARK(BM_TypicalFrame)->Name("gallery_open/baseline")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 void BM_LongestOpeningFrame(benchmark::State& state) { GalleryOpening(state, true); }
 BENCHMARK(BM_LongestOpeningFrame)->Name("gallery_open/longest_frame")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The album at a win. What a win already writes, the profile in one durable transaction on a store on
+// disk, against the album's new row (a real thumbnail, level 1's) written the same way; the counters give
+// the thumbnail's bytes and the store file's growth per entry. And the thumbnail itself: drawing the won
+// level's world at 256 px and encoding it as PNG, against one whole frame of the win at 540 x 960.
+struct AlbumDisk {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("doodlebloom-album-bench-" + std::to_string(::getpid()));
+  std::shared_ptr<Prefs> store;
+  AlbumDisk() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store = Prefs::Open(dir / "prefs.sqlite3");
+    store->SetString("user_data", R"({"level":12,"currentPencil":1,"stepBeginGallery":[0,3,0,0,2],"rated":false})");
+    store->Save();
+  }
+  ~AlbumDisk() {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// Level 1 won in a fresh session, drawn once; the session stays for the frames that follow.
+struct WonLevel {
+  sdl::SdlBackend* backend = Prepare(kWidth, kHeight);
+  Session session;
+  bool won = false;
+  WonLevel() {
+    if (!backend) return;
+    Scene& scene = session.loop->scene();
+    automation::Runner runner(*session.loop, nlohmann::json::array({{{"play_level", "right"}}, {{"wait", 1.0}}}));
+    session.loop->onInput = [&runner] {
+      runner.BeforeFrame();
+      Input::ProcessFrame();
+    };
+    while (!runner.finished() && scene.time().unscaledTime < 120.0) session.loop->Step();
+    session.loop->onInput = [] { Input::ProcessFrame(); };
+    won = !runner.failed() && Album::Shared().Count() > 0;
+    if (won) backend->Render(scene);
+  }
+  std::vector<std::uint8_t> Thumbnail() {
+    // As the game draws it after the win's frame: framed alone on white.
+    std::vector<std::uint8_t> png;
+    std::string error;
+    Scene& scene = session.loop->scene();
+    PictureExport::DrawFramed(
+        scene, PictureExport::kThumbnailSide,
+        [&](int w, int h) {
+          sdl::Capture c = backend->RenderWorld(scene, w, h);
+          return c.width > 0 && sdl::SdlBackend::EncodePng(c, png, error);
+        },
+        error);
+    return png;
+  }
+};
+
+void BM_AlbumProfileSave(benchmark::State& state) {
+  AlbumDisk disk;
+  int n = 0;
+  for (auto _ : state) {
+    disk.store->SetString("user_data", R"({"level":)" + std::to_string(12 + (++n % 2)) + "}");
+    disk.store->Save();
+  }
+}
+BENCHMARK(BM_AlbumProfileSave)->Name("album_add/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AlbumRowSave(benchmark::State& state) {
+  std::vector<std::uint8_t> png;
+  {
+    WonLevel level;
+    if (!level.won) {
+      state.SkipWithError("level 1 was not won");
+      return;
+    }
+    png = level.Thumbnail();
+  }
+  AlbumDisk disk;
+  Album& album = Album::Of(*disk.store);
+  const auto before = std::filesystem::file_size(disk.dir / "prefs.sqlite3");
+  for (auto _ : state) {
+    AlbumEntry entry;
+    entry.index = 1;
+    entry.accuracy = 1.0f;
+    entry.date = DateTime::UtcNow();
+    entry.thumbnail = png;
+    album.Add(std::move(entry));
+    disk.store->Save();
+  }
+  const auto after = std::filesystem::file_size(disk.dir / "prefs.sqlite3");
+  state.counters["thumbnail_bytes"] = static_cast<double>(png.size());
+  state.counters["file_bytes_per_entry"] =
+      static_cast<double>(after - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_AlbumRowSave)->Name("album_add/entry_row")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AlbumWinFrame(benchmark::State& state) {
+  WonLevel level;
+  if (!level.won) {
+    state.SkipWithError("level 1 was not won");
+    return;
+  }
+  Scene& scene = level.session.loop->scene();
+  for (auto _ : state) {
+    level.backend->renderer().InvalidateAll();
+    level.backend->Render(scene);
+  }
+}
+BENCHMARK(BM_AlbumWinFrame)->Name("album_thumbnail/baseline")->Unit(benchmark::kMillisecond);
+
+void BM_AlbumThumbnail(benchmark::State& state) {
+  WonLevel level;
+  if (!level.won) {
+    state.SkipWithError("level 1 was not won");
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = level.Thumbnail().size();
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AlbumThumbnail)->Name("album_thumbnail/draw_and_encode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace db

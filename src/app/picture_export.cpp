@@ -122,12 +122,8 @@ bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& 
                                 saved.string(), error);
 }
 
-namespace {
-
-// Points the main camera at the current level's picture, untilted on white, with a tenth of the picture's
-// size as a border, and runs `draw` with the size in pixels that puts `longSide` on its long side; then
-// puts camera and backdrop back.
-bool DrawFramedPicture(Scene& scene, int longSide, const std::function<bool(int, int)>& draw, std::string& error) {
+bool PictureExport::DrawFramed(Scene& scene, int longSide, const std::function<bool(int, int)>& draw,
+                               std::string& error) {
   Script* script = scene.FindFirst<Script>();
   Camera* cam = Camera::Main(scene);
   const Vec4 b = script ? script->currentBound : Vec4{};
@@ -175,19 +171,18 @@ bool DrawFramedPicture(Scene& scene, int longSide, const std::function<bool(int,
   return ok;
 }
 
-}  // namespace
 
 bool PictureExport::SavePicture(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
                                 std::string& error) {
   saved = Resolve(file);
-  return DrawFramedPicture(
+  return DrawFramed(
       scene, kLongSide,
       [&](int w, int h) { return MakeFolderFor(saved, error) && backend.SaveWorld(scene, w, h, saved.string(), error); },
       error);
 }
 
 bool PictureExport::DrawThumbnail(Scene& scene, Backend& backend, std::vector<std::uint8_t>& png, std::string& error) {
-  return DrawFramedPicture(
+  return DrawFramed(
       scene, kThumbnailSide, [&](int w, int h) { return backend.RenderWorldPng(scene, w, h, png, error); }, error);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ class PictureExport {
   // screen are as they were afterwards.
   static bool SavePicture(Scene& scene, Backend& backend, const std::string& file, std::filesystem::path& saved,
                           std::string& error);
+  // Points the main camera at the current level's picture, untilted on white, with a tenth of the
+  // picture's size as a border and the backdrop, the pencil and the confetti hidden, and runs `draw` with
+  // the size in pixels that puts `longSide` on its long side; then puts everything back. False with
+  // `error` when no level is open, else what `draw` returns.
+  static bool DrawFramed(Scene& scene, int longSide, const std::function<bool(int, int)>& draw, std::string& error);
   // The current level's picture as SavePicture draws it, kThumbnailSide pixels on its long side, as PNG bytes.
   static bool DrawThumbnail(Scene& scene, Backend& backend, std::vector<std::uint8_t>& png, std::string& error);
   // Draws the thumbnail of the album entry waiting for one (recorded by this frame's win) and saves the
