@@ -49,6 +49,14 @@ class SdlAppBackend final : public Backend {
     return b_->SaveScreenshot(pngPath, error);
   }
 
+  bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) override {
+    sdl::Capture c = b_->ReadPixels();
+    width = c.width;
+    height = c.height;
+    rgba = std::move(c.rgba);
+    return width > 0 && height > 0;
+  }
+
   bool SaveScreenPart(int x, int y, int width, int height, const std::string& pngPath,
                       std::string& error) override {
     sdl::Capture all = b_->ReadPixels();

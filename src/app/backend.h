@@ -37,6 +37,8 @@ class Backend {
   virtual void RedrawForCapture(Scene& scene) = 0;
   // Saves what the last Render drew.
   virtual bool SaveScreenshot(const std::string& pngPath, std::string& error) = 0;
+  // What the last Render drew, as RGBA rows from the top; false when nothing was drawn yet.
+  virtual bool ReadFrame(int& width, int& height, std::vector<std::uint8_t>& rgba) = 0;
   // Saves a part of what the last Render drew: `x`, `y` from the top-left, in pixels.
   virtual bool SaveScreenPart(int x, int y, int width, int height, const std::string& pngPath,
                               std::string& error) = 0;

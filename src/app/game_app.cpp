@@ -15,6 +15,7 @@
 #include "app/quit_signals.h"
 #include "app/service_settings.h"
 #include "app/state_dump.h"
+#include "app/time_lapse_export.h"
 #include "game/level_replay.h"
 #include "platform/media/assets.h"
 #include "platform/core/device.h"
@@ -344,6 +345,23 @@ int GameApp::RunHeadless() {
     std::string error;
     if (!StateDump::Write(options_.dumpState, error)) {
       std::cerr << "doodlebloom: " << error << "\n";
+      if (code == kExitOk) code = kExitFailure;
+    }
+  }
+  // Last, as it plays the level again, which the dump and the other exports are not to see.
+  if (!options_.exportTimelapse.empty()) {
+    loop_->onRender = nullptr;  // only the frames kept are drawn
+    TimeLapseExport::Summary s;
+    std::filesystem::path saved;
+    std::string error;
+    if (TimeLapseExport::Save(scene, *backend_, [this] { StepHeadless(); }, options_.exportTimelapse, saved, s, error)) {
+      std::ostringstream m;
+      m << "saved " << saved.string() << ": the time-lapse of level " << s.level << ", " << s.width << "x" << s.height
+        << ", " << s.frames << " frames, " << s.centiseconds / 100.0 << " s, " << s.bytes << " bytes";
+      Log::Info(m.str());
+    } else {
+      std::cerr << "doodlebloom: " << error << "\n";
+      Log::Error(error);
       if (code == kExitOk) code = kExitFailure;
     }
   }

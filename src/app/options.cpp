@@ -101,6 +101,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
                                     "Headless: save the level's picture alone, 2048 px on its long side, as this "
                                     "PNG file (a bare name goes to the pictures folder)")
                          ->needs(headless);
+  auto* timelapseOpt =
+      app.add_option("--export-timelapse", o.exportTimelapse,
+                     "Headless: after the run, play the level won last again (else the album's newest time-lapse) "
+                     "and save it as an animated GIF (a bare name goes to the pictures folder)")
+          ->needs(headless);
   auto* dumpOpt = app.add_option("--dump-state", o.dumpState,
                                  "Headless: write the state dump as JSON to FILE, or - for stdout")
       ->needs(headless);
@@ -135,7 +140,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
 
   // An empty path would silently mean "the default" (or the current folder); say so instead.
-  for (const CLI::Option* opt : {dataDirOpt, contentOpt, scriptOpt, screenshotOpt, cardOpt, pictureOpt, dumpOpt}) {
+  for (const CLI::Option* opt : {dataDirOpt, contentOpt, scriptOpt, screenshotOpt, cardOpt, pictureOpt, timelapseOpt, dumpOpt}) {
     if (opt->count() > 0 && opt->as<std::string>().empty()) {
       std::cerr << "doodlebloom: " << opt->get_name() << " needs a path, got an empty one\n";
       return 2;

@@ -34,6 +34,7 @@ struct Options {
   std::string screenshot;
   std::string exportCard;     // the photo card as PNG (a bare name goes to the pictures folder)
   std::string exportPicture;  // the picture alone at high resolution as PNG (the same)
+  std::string exportTimelapse;  // the last level won played again, as an animated GIF (the same)
   std::string dumpState;
   Render render = Render::Every;
   bool renderGiven = false;

@@ -75,17 +75,12 @@ fs::path PictureExport::Resolve(const std::string& file) {
   return p.has_parent_path() ? p : Folder() / p;
 }
 
-namespace {
-
-// The folder of `path` made when missing; false with `error` when it cannot be.
-bool MakeFolderFor(const fs::path& path, std::string& error) {
+bool PictureExport::MakeFolderFor(const fs::path& path, std::string& error) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   if (ec) error = "cannot write " + path.string() + ": cannot make its folder: " + ec.message();
   return !ec;
 }
-
-}  // namespace
 
 bool PictureExport::SaveCard(Scene& scene, Backend& backend, const std::string& file, fs::path& saved,
                              std::string& error) {

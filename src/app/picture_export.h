@@ -27,6 +27,8 @@ class PictureExport {
   static std::filesystem::path Folder();
   // A bare file name goes into Folder(); a path with a folder part is used as it stands.
   static std::filesystem::path Resolve(const std::string& file);
+  // The folder of `path` made when missing; false with `error` when it cannot be.
+  static bool MakeFolderFor(const std::filesystem::path& path, std::string& error);
 
   // The photo card of a won level, cut from the last drawn frame. False with `error` (one line) when no
   // card is shown or the file cannot be written; `saved` is the file written.

@@ -73,7 +73,9 @@ ojson TimeLapseSection(Scene& scene) {
   ojson replay;
   if (auto* r = scene.FindFirst<LevelReplay>(true)) {
     replay["state"] = StateName(r->state());
-    replay["origin"] = r->origin() == LevelReplay::Origin::Album ? "album" : "winCard";
+    replay["origin"] = r->origin() == LevelReplay::Origin::Album    ? "album"
+                       : r->origin() == LevelReplay::Origin::Export ? "export"
+                                                                    : "winCard";
     replay["speed"] = r->speed();
     replay["hurrying"] = r->hurrying();
     replay["framesPlayed"] = r->framesPlayed();

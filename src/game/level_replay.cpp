@@ -54,7 +54,7 @@ bool LevelReplay::SetSpeed(int speed) {
 
 void LevelReplay::Stop() {
   if (state_ == State::Idle) return;
-  if (origin_ == Origin::WinCard && state_ == State::Playing) {
+  if (origin_ != Origin::Album && state_ == State::Playing) {
     // The win card is where the player was: the rest is played at once, unseen.
     hurry_ = true;
     return;
@@ -161,7 +161,7 @@ void LevelReplay::OnLiveEvent(const PointerEvent& e) {
 }
 
 void LevelReplay::ShowUi() {
-  const bool watching = state_ != State::Idle && !hurry_;
+  const bool watching = state_ != State::Idle && !hurry_ && origin_ != Origin::Export;
   if (strip && strip->activeSelf() != watching) strip->SetActive(watching);
   for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
     const bool chosen = kSpeeds[i] == speed_;

@@ -26,7 +26,8 @@ class Text;
 
 class LevelReplay : public Component {
  public:
-  enum class Origin { WinCard, Album };
+  // Export: as from the win card, drawn for a file: no strip.
+  enum class Origin { WinCard, Album, Export };
   enum class State { Idle, Loading, Playing };
   static constexpr std::array<int, 3> kSpeeds{1, 4, 16};
   static constexpr int kDefaultSpeed = 4;

@@ -9,6 +9,7 @@
 #include "game/content_check.h"
 #include "import/picture_writer.h"
 #include "import/svg_importer.h"
+#include "platform/core/atomic_file.h"
 
 namespace db {
 
@@ -37,25 +38,7 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
   std::error_code ec;
   if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
   // Written beside and renamed into place, so a failed write never leaves half a file.
-  fs::path tmp = path;
-  tmp += ".part";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o << text;
-    o.close();
-    if (!o) {
-      error = "cannot write " + path.string();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    error = "cannot write " + path.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return AtomicFile::Write(path, text, error);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <SDL_image.h>
+#include <gif_lib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/data_dir_lock.h"
@@ -84,7 +85,7 @@ fs::path WriteScript(const std::string& name, const std::string& text) {
 TEST(Binary, HelpListsEveryOptionAndExitsZero) {
   Result r = RunBinary("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--export-card", "--export-picture",
+  for (const char* opt : {"--headless", "--script", "--autoplay", "--choose", "--screenshot", "--export-card", "--export-picture", "--export-timelapse",
                           "--dump-state", "--render",
                           "--fps", "--max-seconds", "--seed", "--size", "--data-dir", "--dev", "--content", "--version",
                           "check-content", "import-svg", "Keys in the window:", "Esc ", "Ctrl+Q ", "M ", "F11"}) {
@@ -105,6 +106,7 @@ TEST(Binary, UsageErrorsExitTwoAndNameTheProblem) {
       {"--headless --render none --screenshot out.png", "--screenshot"},
       {"--headless --render none --export-card card.png", "--export-card"},
       {"--headless --export-picture ''", "--export-picture needs a path"},
+      {"--headless --export-timelapse ''", "--export-timelapse needs a path"},
       // NaN would pass "above 0" and switch the limit off; infinity is no limit either.
       {"--headless --max-seconds nan", "--max-seconds: must be a number of seconds above 0, got \"nan\""},
       {"--headless --max-seconds inf", "got \"inf\""},
@@ -642,4 +644,43 @@ TEST(Binary, AnAlbumTimeLapseFromAnEarlierRunPlaysAndTheGameComesBackAsItWas) {
   EXPECT_EQ(dump["game"]["level"], 2) << "the player's own level again";
   EXPECT_EQ(dump["album"]["entries"].size(), 1u) << "a replay adds no entry";
   EXPECT_EQ(StoredLevel(data), 2);
+}
+
+// --export-timelapse replays the level won in the run into an animated GIF in the pictures folder; a run
+// with nothing to replay says so, exits 1 and still writes its dump.
+TEST(Binary, ExportTimelapseWritesAnAnimatedGifOfTheLevelWonOrSaysThereIsNone) {
+  fs::path home = TempDir("timelapse-gif");
+  fs::path script = WriteScript("timelapse-gif", R"([{"play_level": "right"}, {"wait": 1}])");
+  Result r = RunBinary("--headless --render none --size 540x960 --data-dir " + (home / "data").string() + " --script " +
+                           script.string() + " --export-timelapse level.gif",
+                       HomeWithPictures(home, "$HOME/Pictures"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const fs::path gifPath = home / "Pictures" / "Doodlebloom" / "level.gif";
+  int err = 0;
+  GifFileType* gif = DGifOpenFileName(gifPath.string().c_str(), &err);
+  ASSERT_TRUE(gif) << GifErrorString(err);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  EXPECT_EQ(gif->SWidth, 270);
+  EXPECT_EQ(gif->SHeight, 480);
+  EXPECT_GT(gif->ImageCount, 20) << "a frame for every 0.4 s of the level";
+  int centiseconds = 0;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock gcb;
+    if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) centiseconds += gcb.DelayTime;
+  }
+  EXPECT_GT(centiseconds, 300);
+  DGifCloseFile(gif, &err);
+  EXPECT_LT(fs::file_size(gifPath), 1024u * 1024u) << "a time-lapse stays small";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(gifPath.parent_path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"level.gif"});
+  EXPECT_NE(ReadFile(home / "data" / "game.log").find("the time-lapse of level 1"), std::string::npos);
+
+  fs::path empty = TempDir("timelapse-none");
+  Result none = RunBinary("--headless --render none --data-dir " + (empty / "data").string() + " --export-timelapse " +
+                          (empty / "x.gif").string() + " --dump-state " + (empty / "dump.json").string());
+  EXPECT_EQ(none.code, 1) << none.err;
+  EXPECT_NE(none.err.find("no level was won in this run"), std::string::npos) << none.err;
+  EXPECT_FALSE(fs::exists(empty / "x.gif"));
+  EXPECT_TRUE(fs::exists(empty / "dump.json"));
 }
