@@ -129,7 +129,7 @@ bool TimeLapseExport::Save(Scene& scene, Backend& backend, const std::function<v
   summary.centiseconds = gif->duration();
   summary.bytes = bytes.size();
   if (!PictureExport::MakeFolderFor(saved, error)) return false;
-  return AtomicFile::Write(saved, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+  return AtomicFile::Write(saved, bytes, error);
 }
 
 }  // namespace db

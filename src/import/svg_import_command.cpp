@@ -38,7 +38,7 @@ bool WriteText(const fs::path& path, const std::string& text, std::string& error
   std::error_code ec;
   if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
   // Written beside and renamed into place, so a failed write never leaves half a file.
-  return AtomicFile::Write(path, text, error);
+  return AtomicFile::Write(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
 }
 
 }  // namespace
