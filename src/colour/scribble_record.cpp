@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "colour/segment.h"
+
 namespace db {
 
 namespace {
@@ -31,8 +33,10 @@ void ScribbleRecord::Clear() {
 void ScribbleRecord::Add(Vec2 from, Vec2 to) {
   if (!strokes_.empty() && Vec2::Distance(from, lastEnd_) < kJoinDistance) {
     std::vector<Vec2>& line = strokes_.back();
-    // The last point stands in for the pencil until it is a step away from the one kept before it.
-    if (line.size() >= 2 && Vec2::Distance(line[line.size() - 2], line.back()) < step_) {
+    // The last point stands in for the pencil until it is a step away from the one kept before it, or
+    // until the pencil turns off the straight line through the two.
+    if (line.size() >= 2 && Vec2::Distance(line[line.size() - 2], line.back()) < step_ &&
+        Segment::Between(line[line.size() - 2], to).GetDistance(line.back()) < kTurnTolerance) {
       line.back() = to;
     } else {
       line.push_back(to);

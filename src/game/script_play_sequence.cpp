@@ -251,7 +251,11 @@ void Script::OnColorChoosen(Rgba color, int index) {
     pencilInstance->SetColor(color);
     currentColor = color;
     ApplyColourAid();
-    if (area) pencilInstance->SetStartPositionAndRotation(area->startPos, 0.0f, 0.6f, false);
+    // An area painted before (a resumed one) has the pencil back where its strokes end.
+    if (area) {
+      const Vec2 at = area->scribbles.empty() ? area->startPos : area->scribbles.strokes().back().back();
+      pencilInstance->SetStartPositionAndRotation(at, 0.0f, 0.6f, false);
+    }
     if (pencilInstance->translationPivot) {
       pencilInstance->translationPivot->transform().localScale = {kColorPencilScale, kColorPencilScale,
                                                                   kColorPencilScale};

@@ -8,19 +8,15 @@
 
 #include "colour/color_area.h"
 #include "colour/colour_prefabs.h"
+#include "colour/segment.h"
 #include "platform/core/device.h"
 
 namespace db {
 namespace {
 
-float MaxDistanceToPolyline(Vec2 p, const std::vector<Vec2>& line) {
+float DistanceToPolyline(Vec2 p, const std::vector<Vec2>& line) {
   float best = 1e9f;
-  for (std::size_t i = 1; i < line.size(); ++i) {
-    const Vec2 a = line[i - 1], b = line[i];
-    const Vec2 ab = b - a;
-    const float t = ab.SqrLength() > 0 ? std::clamp(Vec2::Dot(p - a, ab) / ab.SqrLength(), 0.0f, 1.0f) : 0.0f;
-    best = std::min(best, Vec2::Distance(p, a + ab * t));
-  }
+  for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, Segment::Between(line[i - 1], line[i]).GetDistance(p));
   return best;
 }
 
@@ -39,9 +35,8 @@ TEST(ScribbleRecord, JoinsMovesIntoPolylinesThatStayOnThePathAndSkipRestingFrame
   const auto& line = r.strokes()[0];
   EXPECT_EQ(line.front(), path.front());
   EXPECT_LT(Vec2::Distance(line.back(), path.back()), 0.2f) << "the polyline ends where the pencil rests";
-  EXPECT_LT(line.size(), path.size() / 2) << "points closer than a unit are not all kept";
-  for (std::size_t i = 2; i + 1 < line.size(); ++i) EXPECT_GE(Vec2::Distance(line[i - 1], line[i]), 1.0f) << i;
-  for (Vec2 p : path) EXPECT_LT(MaxDistanceToPolyline(p, line), 1.0f);
+  EXPECT_LT(line.size(), path.size() / 2) << "points a unit apart on a gentle curve are not all kept";
+  for (Vec2 p : path) EXPECT_LT(DistanceToPolyline(p, line), 0.2f);
   EXPECT_LE(afterRest, line.size() + 1) << "resting frames add no point";
   EXPECT_EQ(r.strokes()[1], (std::vector<Vec2>{{200, 200}, {203, 204}}));
   EXPECT_EQ(r.pointCount(), line.size() + 2);

@@ -517,8 +517,10 @@ TEST(Scenario, AnAreaLeftHalfScribbledShowsItsStrokesAfterARestartAndNeedsOnlyTh
     StartAtLevel(dir, 2);
     GameRun first = signalled ? RunGameInUntilSignalled(dir, "--script " + scripts + "resume_signal_mid_scribble.json",
                                                         [](db::Prefs& store) {
-                                                          return store.GetString("level_resume").find("\"areaReached\":[0") !=
-                                                                 std::string::npos;
+                                                          // The second area, its colour chosen, scribbled.
+                                                          const std::string p = store.GetString("level_resume");
+                                                          return p.find("\"currentChoice\":2") != std::string::npos &&
+                                                                 p.find("\"areaReached\":[]") == std::string::npos;
                                                         })
                               : RunGameIn(dir, "--script " + scripts + "resume_quit_mid_scribble.json");
     ASSERT_EQ(first.code, 0) << first.err;
