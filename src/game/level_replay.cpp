@@ -16,7 +16,7 @@ constexpr const char* kMasterVolume = "MasterVolume";
 }  // namespace
 
 bool LevelReplay::Watch(InputRecording recording, int speed, Origin origin, std::string& why) {
-  if (state_ != State::Idle) {
+  if (state_ != State::Idle || returning()) {
     why = "a time-lapse is already playing";
     return false;
   }
@@ -120,11 +120,16 @@ void LevelReplay::LateUpdate() {
 }
 
 void LevelReplay::Finish() {
-  Restore();
   ++finished_;
   state_ = State::Idle;
   Log::Info("Time-lapse: level " + std::to_string(recording_.level) + " replayed to its end");
-  if (origin_ == Origin::Album) returnIn_ = kAlbumReturnSeconds;
+  // From the album the replayed card is not the player's: it stays out of reach until the game loads
+  // again as it was.
+  if (origin_ == Origin::Album) {
+    returnIn_ = kAlbumReturnSeconds;
+  } else {
+    Restore();
+  }
 }
 
 void LevelReplay::Restore() {
@@ -179,13 +184,16 @@ void LevelReplay::Update() {
   if (messageLeft_ > 0.0f) messageLeft_ = std::max(0.0f, messageLeft_ - dt);
   if (returnIn_ >= 0.0f) {
     returnIn_ -= dt;
-    if (returnIn_ < 0.0f) scene().RequestReload();
+    if (returnIn_ < 0.0f) {
+      Restore();
+      scene().RequestReload();
+    }
   }
   ShowUi();
 }
 
 void LevelReplay::OnDestroy() {
-  if (state_ != State::Idle) Restore();
+  if (state_ != State::Idle || returnIn_ >= 0.0f) Restore();
   state_ = State::Idle;
 }
 

@@ -53,6 +53,8 @@ class LevelReplay : public Component {
   bool SetSpeed(int speed);
   // Ends watching early (see the header note).
   void Stop();
+  // A replay from the album has ended and the game is about to load again as it was.
+  bool returning() const { return returnIn_ >= 0.0f; }
 
   // ---- for the game controller ----
   // The recording the level being loaded is to play, or null.

@@ -161,7 +161,7 @@ TEST_F(TimeLapseTest, ALevelResumedWithOutlinesDoneIsNotRecordedAndOffersNoWatch
   EXPECT_EQ(why, "this level has no time-lapse");
 }
 
-TEST_F(TimeLapseTest, TheAlbumKeepsTheRecordingAndRefusesDamagedBytesOnScreen) {
+TEST_F(TimeLapseTest, TheAlbumKeepsTheRecordingPlaysItOutOfThePlayersReachAndRefusesDamagedBytes) {
   Start({Strip(1, 1, 40.0f)});
   PlayToWin();
   const std::int64_t id = script()->albumEntryId;
@@ -173,6 +173,20 @@ TEST_F(TimeLapseTest, TheAlbumKeepsTheRecordingAndRefusesDamagedBytesOnScreen) {
   auto decoded = InputRecording::Decode(std::string_view(reinterpret_cast<const char*>(kept->data()), kept->size()), fault, why);
   ASSERT_TRUE(decoded) << why;
   EXPECT_EQ(*decoded, *recorder()->last());
+
+  // Watched from the album, the replayed card is not the player's: a tap on its next does nothing, and
+  // the game loads again at the player's own level.
+  const int level = CurrentProfile().level;
+  ASSERT_TRUE(script()->WatchAlbumEntry(id, 16, why)) << why;
+  ASSERT_TRUE(RunUntil([this] { return replay()->state() == LevelReplay::State::Playing; }, 30.0f));
+  ASSERT_TRUE(RunUntil([this] { return replay()->state() == LevelReplay::State::Idle; }, 120.0f));
+  EXPECT_TRUE(replay()->returning());
+  ASSERT_TRUE(RunUntil([this] { return hud()->buttonNext->gameObject()->activeInHierarchy(); }, 2.0f));
+  ASSERT_TRUE(RunScript(json::array({{{"tap", "buttonNext"}}})));
+  ASSERT_TRUE(RunUntil([this] { return !replay()->returning(); }, 5.0f));
+  ASSERT_TRUE(RunUntil([this] { return script() && script()->canDraw; }, 10.0f));
+  EXPECT_EQ(CurrentProfile().level, level);
+  EXPECT_FALSE(Input::IsDiverted());
 
   std::vector<std::uint8_t> damaged = *kept;
   damaged[damaged.size() / 2] ^= 0x10;
