@@ -135,6 +135,10 @@ std::unique_ptr<Backend> Backend::CreateOffscreen(int width, int height, std::st
   return std::make_unique<SdlAppBackend>(std::move(b));
 }
 
+void Backend::ShowStartError(const std::string& message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doodlebloom", message.c_str(), nullptr);
+}
+
 std::unique_ptr<Backend> Backend::CreateWindowed(int width, int height, std::string& error, bool& noDisplay) {
   // Ask the video subsystem alone first: failing here means there is no display at all.
   noDisplay = false;

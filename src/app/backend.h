@@ -25,6 +25,9 @@ class Backend {
   // A resizable, high-DPI aware window. Null with `error` on failure; `noDisplay` tells that there is
   // no display to open it on (the caller suggests --headless).
   static std::unique_ptr<Backend> CreateWindowed(int width, int height, std::string& error, bool& noDisplay);
+  // Tells a player who started the game from the desktop, where nobody reads stderr, why it cannot
+  // start: a small dialog over the desktop until it is closed. Nothing when no dialog can be shown.
+  static void ShowStartError(const std::string& message);
 
   // Moves platform events into the input queue; window events go to `onWindowEvent`, the game's keys
   // (app/key_commands.h) to `onKey`.

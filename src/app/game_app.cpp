@@ -86,6 +86,9 @@ int GameApp::Run() {
   std::string error;
   if (!Prepare(error)) {
     std::cerr << "doodlebloom: " << error << "\n";
+    // A window build may have been started from a menu: it says so on the desktop too (a second
+    // instance on the same data folder is the usual case).
+    if (!options_.headless && !noDisplay_) Backend::ShowStartError("Doodlebloom cannot start: " + error);
     return kExitUsage;
   }
   int code = options_.headless ? RunHeadless() : RunWindowed();
@@ -136,10 +139,9 @@ bool GameApp::Prepare(std::string& error) {
     backend_ = Backend::CreateOffscreen(options_.width, options_.height, error);
     if (!backend_) return false;
   } else {
-    bool noDisplay = false;
-    backend_ = Backend::CreateWindowed(options_.width, options_.height, error, noDisplay);
+    backend_ = Backend::CreateWindowed(options_.width, options_.height, error, noDisplay_);
     if (!backend_) {
-      if (noDisplay) error = "no display to open a window on; run with --headless (see --help)";
+      if (noDisplay_) error = "no display to open a window on; run with --headless (see --help)";
       return false;
     }
   }

@@ -59,6 +59,7 @@ class GameApp {
   std::unique_ptr<FrameLoop> loop_;
   bool quit_ = false;
   bool paused_ = false;
+  bool noDisplay_ = false;  // a window was asked for and there is no display to show it on
   int saveFailuresSeen_ = 0;
   float fixedStep_ = 0.0f;
   Ref<LevelReplay> replay_;
