@@ -1,11 +1,15 @@
 // What the time-lapse costs while a level is played: the first level played the way --autoplay plays it,
-// game logic alone, with its recorder switched off (baseline) and on, as the game always plays. Counters
-// give the recording's bytes, frames and touch events. Also the recorder's own work for one frame (one
-// pointer event applied, the frame counted) against the same frame of a scene with nothing recorded, and
+// game logic alone, with its recorder switched off (baseline) and on, as the game always plays (counters:
+// the recording's bytes, frames and touch events), and the same two played in turns, whose ratio a busy
+// machine disturbs less. Also the recorder's own work in one frame (one pointer event applied, the frame
+// counted) against the same frame with nothing recorded, stepped in turns, beside a memcpy of a frame; and
 // the bytes stored for each of the first ten levels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,6 +77,13 @@ bool PlayLevel(int level, bool record, std::optional<InputRecording>& out, std::
   return error.empty();
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 void Level(benchmark::State& state, bool record) {
   PrepareAssets();
   std::optional<InputRecording> recording;
@@ -95,9 +106,34 @@ void BM_LevelRecorded(benchmark::State& state) { Level(state, true); }
 BENCHMARK(BM_LevelUnrecorded)->Name("level_1_played/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelRecorded)->Name("level_1_played/recorded")->Unit(benchmark::kMillisecond);
 
+// The same pair played in turns, unrecorded then recorded, so that a busy machine slows both alike: the
+// counter is the median of the pairs' ratios.
+void BM_LevelPairs(benchmark::State& state) {
+  PrepareAssets();
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double ms[2] = {0.0, 0.0};
+    for (int record = 0; record < 2; ++record) {
+      std::optional<InputRecording> recording;
+      std::string error;
+      const Clock::time_point t0 = Clock::now();
+      if (!PlayLevel(1, record == 1, recording, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      ms[record] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    ratios.push_back(ms[1] / ms[0]);
+  }
+  state.counters["recorded_per_unrecorded"] = Median(ratios);
+}
+BENCHMARK(BM_LevelPairs)->Name("level_1_played_in_turns/recorded_per_unrecorded")->Unit(benchmark::kMillisecond)->Iterations(9);
+
 // One frame of a scene holding only the recorder, a finger moving on it: the frame's input step and
-// updates, with the recorder idle (baseline) or recording (the event appended, the frame counted).
-void RecorderFrame(benchmark::State& state, bool record) {
+// updates, with the recorder idle or recording (the event appended, the frame counted), in turns of a
+// thousand frames so that both see the same machine; each frame is timed and the counters are the
+// medians, beside a memcpy of a 1080 x 1920 frame measured in the same loop, the floor of any drawn frame.
+void BM_RecorderFrames(benchmark::State& state) {
   Input::Reset();
   FrameLoop loop(1.0f / 60.0f);
   loop.onInput = [] { Input::ProcessFrame(); };
@@ -105,22 +141,43 @@ void RecorderFrame(benchmark::State& state, bool record) {
   loop.RunFrames(1);
   Input::QueueFingerDown(0, {10.0f, 10.0f});
   loop.RunFrames(1);
-  if (record) recorder->Begin(InputRecording{});
+  std::vector<unsigned char> a(1080u * 1920u * 4u, 1), b(a.size(), 2);
+  std::vector<double> ns[3];
   float x = 10.0f;
+  int frame = 0;
   for (auto _ : state) {
+    const bool recording = (frame / 1000) % 2 == 1;
+    if (frame % 1000 == 0) {
+      if (recording) {
+        recorder->Begin(InputRecording{});
+      } else {
+        recorder->Abandon();
+      }
+    }
+    ++frame;
     x = x > 500.0f ? 10.0f : x + 1.5f;
     Input::QueueFingerMove(0, {x, 20.0f});
+    Clock::time_point t0 = Clock::now();
     loop.Step();
-    // A level's worth of events at most; then a fresh recording, so memory stays as a level's would.
-    if (record && recorder->recording() && loop.scene().time().frameCount % 20000 == 0) recorder->Begin(InputRecording{});
+    ns[recording ? 1 : 0].push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    if (frame % 10 == 0) {
+      t0 = Clock::now();
+      std::memcpy(b.data(), a.data(), a.size());
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+      ns[2].push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    }
   }
+  const double idleNs = Median(ns[0]), busyNs = Median(ns[1]), memcpyNs = Median(ns[2]);
+  state.counters["idle_frame_ns"] = idleNs;
+  state.counters["recording_frame_ns"] = busyNs;
+  state.counters["recording_minus_idle_ns"] = busyNs - idleNs;
+  state.counters["memcpy_1080x1920_ns"] = memcpyNs;
+  state.counters["extra_per_memcpy"] = memcpyNs > 0.0 ? (busyNs - idleNs) / memcpyNs : 0.0;
+  recorder->Abandon();
   Input::Reset();
 }
-
-void BM_RecorderIdle(benchmark::State& state) { RecorderFrame(state, false); }
-void BM_RecorderRecording(benchmark::State& state) { RecorderFrame(state, true); }
-BENCHMARK(BM_RecorderIdle)->Name("recorder_frame/baseline")->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_RecorderRecording)->Name("recorder_frame/recording")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RecorderFrames)->Name("recorder_frame_in_turns/idle_and_recording")->Iterations(20000);
 
 // Bytes stored per level for the first ten levels (played once each; the time is not the figure).
 void BM_BytesPerLevel(benchmark::State& state) {
