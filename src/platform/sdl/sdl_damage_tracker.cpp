@@ -8,19 +8,7 @@ namespace db::sdl {
 
 namespace {
 
-// FNV-style mixing a 32-bit word at a time (sizes here are whole words): cheap, and every bit of a
-// float or colour takes part.
-std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i + 4 <= n; i += 4) {
-    std::uint32_t w;
-    std::memcpy(&w, p + i, 4);
-    h = (h ^ w) * 1099511628211ull;
-  }
-  return h ^ (h >> 29);
-}
-
-constexpr std::uint64_t kSeed = 1469598103934665603ull;
+constexpr std::uint64_t kSeed = kHashSeed;
 // Coordinates far outside any target are clamped to this before becoming integers.
 constexpr float kLimit = 1.0e6f;
 
@@ -62,10 +50,10 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
   for (const Batch& b : batches) {
     std::uint64_t batchHash = kSeed;
     std::uint64_t serial = TextureSerial(b.texture);
-    batchHash = Mix(batchHash, &serial, sizeof serial);
+    batchHash = MixWords(batchHash, &serial, sizeof serial);
     int blend = static_cast<int>(b.blend);
-    batchHash = Mix(batchHash, &blend, sizeof blend);
-    batchHash = Mix(batchHash, &salt, sizeof salt);
+    batchHash = MixWords(batchHash, &blend, sizeof blend);
+    batchHash = MixWords(batchHash, &salt, sizeof salt);
     const auto& vs = b.vertices();
     const auto& idx = b.indices();
     int tw = 0, th = 0;
@@ -92,7 +80,7 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
       const SDL_Vertex* v[3];
       for (int k = 0; k < 3; ++k) {
         v[k] = &vs[static_cast<std::size_t>(idx[t + static_cast<std::size_t>(k)])];
-        h = Mix(h, v[k], sizeof(SDL_Vertex));
+        h = MixWords(h, v[k], sizeof(SDL_Vertex));
       }
       Vec4 tb = TriangleBounds(*v[0], *v[1], *v[2]);
       Piece p;
@@ -107,7 +95,8 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
   return item.box;
 }
 
-void DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv) {
+PixelBox DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv) {
+  PixelBox all;
   const auto& vs = batch.vertices();
   const auto& idx = batch.indices();
   const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
@@ -156,7 +145,9 @@ void DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv) {
     // One more pixel around: a filtered texel reaches its neighbours.
     PixelBox box = PixelBox::Around(minX, minY, maxX, maxY);
     boxes_.push_back({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1});
+    all = all.Union(boxes_.back());
   }
+  return all;
 }
 
 void DamageTracker::AddDamage(const PixelBox& box) {

@@ -31,6 +31,7 @@ struct PixelBox {
   PixelBox Intersection(const PixelBox& o) const;
   long long Area() const { return empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
   SDL_Rect ToSdl() const { return {x0, y0, x1 - x0, y1 - y0}; }
+  bool operator==(const PixelBox& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
   // The pixels a float box touches, with a pixel's margin for sampling and rounding.
   static PixelBox Around(float minX, float minY, float maxX, float maxY);
 };
@@ -46,8 +47,8 @@ class DamageTracker {
   // nothing).
   PixelBox AddItem(std::uint64_t key, const std::vector<Batch>& batches, std::uint64_t salt = 0);
   // The part of each triangle of `batch` that shows the texture region `uv` (SDL's 0..1, y down) is
-  // damaged: a render texture painted since the last frame.
-  void AddTextureDamage(const Batch& batch, const SDL_FRect& uv);
+  // damaged: a render texture painted since the last frame. Returns the box of all it damaged.
+  PixelBox AddTextureDamage(const Batch& batch, const SDL_FRect& uv);
   // Damages a box outright.
   void AddDamage(const PixelBox& box);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace db::sdl {
 
@@ -37,6 +38,16 @@ bool SameColour(const SDL_Color& a, const SDL_Color& b) {
 }
 
 }  // namespace
+
+std::uint64_t MixWords(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i + 4 <= n; i += 4) {
+    std::uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  return h ^ (h >> 29);
+}
 
 SDL_Color ToSdlColor(Rgba c) {
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -277,6 +288,23 @@ bool Batch::Bounds(Vec4& out) const {
   for (const SDL_Vertex& v : vertices_) GrowBounds(b, {v.position.x, v.position.y});
   out = b;
   return true;
+}
+
+std::uint64_t Batch::Hash() const {
+  std::uint64_t h = kHashSeed;
+  std::uint64_t serial = TextureSerial(texture);
+  h = MixWords(h, &serial, sizeof serial);
+  int mode = static_cast<int>(blend);
+  h = MixWords(h, &mode, sizeof mode);
+  h = MixWords(h, vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+  return MixWords(h, indices_.data(), indices_.size() * sizeof(int));
+}
+
+void Batch::Translate(float dx, float dy) {
+  for (SDL_Vertex& v : vertices_) {
+    v.position.x += dx;
+    v.position.y += dy;
+  }
 }
 
 Vec2 TexelDensity(const Mesh& mesh, const Matrix2D& toPixels, Vec4 st) {

@@ -49,6 +49,10 @@ int ClipPolygon(const Vtx* in, int n, Vtx* out, F&& f) {
 }
 
 SDL_Color ToSdlColor(Rgba c);
+// FNV-style mixing a 32-bit word at a time (sizes here are whole words): cheap, and every bit of a
+// float or colour takes part.
+constexpr std::uint64_t kHashSeed = 1469598103934665603ull;
+std::uint64_t MixWords(std::uint64_t h, const void* data, std::size_t n);
 // Whether a colour's alpha rounds to 0 in 8 bits: blending it in leaves every pixel as it was.
 inline bool Invisible(Rgba c) { return !(c.a * 255.0f >= 0.5f); }
 inline Rgba FromSdlColor(SDL_Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
@@ -90,6 +94,10 @@ class Batch {
   bool Draw(SDL_Renderer* renderer) const;
   // The batch's vertices bounds in pixels (min x, min y, max x, max y); false when empty.
   bool Bounds(Vec4& out) const;
+  // A hash of everything the batch draws: texture, blending, vertices and triangles.
+  std::uint64_t Hash() const;
+  // Moves every vertex by (dx, dy) pixels.
+  void Translate(float dx, float dy);
 
  private:
   bool MakeSafe(int targetW, int targetH, int textureSide) const;

@@ -82,6 +82,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCac
       idCenterSize_(Shader::PropertyToID("_CenterSize")) {}
 
 SdlRenderer::~SdlRenderer() {
+  for (auto& [key, c] : composites_)
+    if (c.texture) SDL_DestroyTexture(c.texture);
   if (layer_) SDL_DestroyTexture(layer_);
   if (scratch_) SDL_DestroyTexture(scratch_);
 }
@@ -267,6 +269,17 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
     rects = &whole;
   }
 
+  if (!rects->empty() && haveLayer) {
+    // Composites that show in this frame's rectangles are brought up to date before the passes.
+    for (std::size_t i = 0; i < itemCount_; ++i) {
+      const Item& item = items_[i];
+      if (!item.composite) continue;
+      bool shows = false;
+      for (const PixelBox& r : *rects) shows = shows || r.Intersects(item.box);
+      if (shows) UpdateComposite(item, composites_[item.composite]);
+    }
+  }
+
   if (!rects->empty()) {
     drew_ = true;
     stats_.damageRects = static_cast<int>(rects->size());
@@ -307,6 +320,15 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   textures_.EndFrame();
   texts_.EndFrame();
+  for (auto it = composites_.begin(); it != composites_.end();) {
+    if (!it->second.used) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = composites_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
   // Forget line meshes of renderers that were not drawn this frame.
   for (auto it = lineMeshes_.begin(); it != lineMeshes_.end();) {
     if (!it->second.used) {
@@ -318,10 +340,58 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   }
 }
 
+bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
+  if (c.box.empty()) return false;
+  const int w = c.box.x1 - c.box.x0, h = c.box.y1 - c.box.y0;
+  if (c.whole) {
+    int tw = 0, th = 0;
+    if (c.texture) SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+    if (c.texture && (tw != w || th != h)) {
+      SDL_DestroyTexture(c.texture);
+      c.texture = nullptr;
+    }
+    if (!c.texture) c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c.texture) return false;
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+  }
+  PixelBox region = c.whole ? c.box : c.stale.Intersection(c.box);
+  if (!region.empty()) {
+    // Drawn as on the target, moved by whole pixels, into a rectangle cleared to transparent: the opaque
+    // paint lands as it would, and the blit leaves every pixel outside the shape alone.
+    Batch moved = item.batches.front();
+    moved.Translate(static_cast<float>(-c.box.x0), static_cast<float>(-c.box.y0));
+    SDL_Rect local{region.x0 - c.box.x0, region.y0 - c.box.y0, region.x1 - region.x0, region.y1 - region.y0};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, c.texture);
+    SDL_RenderSetClipRect(renderer_, &local);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &local);
+    moved.Draw(renderer_);
+    stats_.triangles += moved.triangleCount();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
+  c.whole = false;
+  c.stale = {};
+  return true;
+}
+
 void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
   for (std::size_t i = 0; i < itemCount_; ++i) {
     const Item& item = items_[i];
     if (item.ui != ui || !item.box.Intersects(clip)) continue;
+    if (item.composite) {
+      auto it = composites_.find(item.composite);
+      if (it != composites_.end() && it->second.texture && !it->second.whole && it->second.stale.empty()) {
+        SDL_Rect dst = it->second.box.ToSdl();
+        SDL_Rect src{0, 0, dst.w, dst.h};
+        SDL_RenderCopy(renderer_, it->second.texture, &src, &dst);
+        ++stats_.triangles;
+        continue;
+      }
+    }
     if (item.mask >= 0) {
       DrawMasked(masks_[static_cast<std::size_t>(item.mask)], item.batches, item.clearTint, clip);
     } else if (item.clipped) {
@@ -338,6 +408,7 @@ void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
 
 std::vector<Batch>& SdlRenderer::NextItemBatches() {
   if (itemCount_ == items_.size()) items_.emplace_back();
+  items_[itemCount_].composite = 0;
   std::vector<Batch>& b = items_[itemCount_].batches;
   b.clear();
   return b;
@@ -363,10 +434,25 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
     const Vec4& mb = masks_[static_cast<std::size_t>(mask)].bounds;
     item.box = item.box.Intersection(PixelBox::Around(mb.x, mb.y, mb.z, mb.w));
   }
+  PixelBox painted;
   for (const Batch& b : item.batches) {
     if (!b.texture) continue;
     auto it = painted_.find(b.texture);
-    if (it != painted_.end()) damage_.AddTextureDamage(b, it->second);
+    if (it != painted_.end()) painted = painted.Union(damage_.AddTextureDamage(b, it->second));
+  }
+  if (item.composite) {
+    Composite& c = composites_[item.composite];
+    c.used = true;
+    std::uint64_t hash = item.batches.front().Hash();
+    PixelBox box = item.box.Intersection({0, 0, width_, height_});
+    if (c.whole || hash != c.hash || !(box == c.box)) {
+      c.whole = true;
+      c.hash = hash;
+      c.box = box;
+      c.stale = {};
+    } else {
+      c.stale = c.stale.Union(painted.Intersection(box));
+    }
   }
   ++itemCount_;
 }
@@ -502,6 +588,9 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
           h = ((h ^ words[0]) * 1099511628211ull ^ words[1]) * 1099511628211ull;
         }
         m.hash = h;
+        // Its opaque paint is drawn from a composite kept between frames.
+        if (batches.size() == 1 && batches.front().texture && batches.front().blend == SDL_BLENDMODE_NONE)
+          items_[itemCount_].composite = key | 1u;
         CommitItem(key, false, -1, tint, 0);
         masks_.push_back(std::move(m));
         ++stats_.renderers;

@@ -96,6 +96,19 @@ class SdlRenderer final : public RenderDevice {
     PixelBox box;
     bool clipped = false;  // drawn only inside `clip`
     PixelBox clip;
+    std::uint64_t composite = 0;  // key into composites_ when drawn from one (0: drawn as it is)
+  };
+
+  // An opaque paint seen through a shape (a colour area while it is coloured), kept drawn at target
+  // size so a frame blits one rectangle instead of filling every textured triangle again. Redrawn whole
+  // when its triangles or paint texture change, and only where painted otherwise.
+  struct Composite {
+    SDL_Texture* texture = nullptr;
+    PixelBox box;            // where it goes on the target
+    std::uint64_t hash = 0;  // of the batch it holds
+    PixelBox stale;          // target pixels painted since it was drawn
+    bool whole = true;       // to be drawn whole
+    bool used = false;
   };
 
   bool EnsureLayer(int width, int height);
@@ -108,6 +121,8 @@ class SdlRenderer final : public RenderDevice {
   void FlushBatches(const std::vector<Batch>& batches);
   void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
   void DrawPass(const PixelBox& clip, bool ui);
+  // Brings the composite of `item` up to date; false when it cannot be had (the item is drawn as it is).
+  bool UpdateComposite(const Item& item, Composite& c);
   // Render textures painted since the last frame: the painted part, in SDL texture coordinates.
   void MarkPainted(SDL_Texture* target, const SDL_FRect& uv);
   // The batch to add to for `texture`: the last one when it draws the same texture the same way.
@@ -143,6 +158,7 @@ class SdlRenderer final : public RenderDevice {
   std::size_t itemCount_ = 0;
   DamageTracker damage_;
   std::unordered_map<SDL_Texture*, SDL_FRect> painted_;
+  std::unordered_map<std::uint64_t, Composite> composites_;
   // Ribbons of the line renderers, rebuilt when the points, widths, colours or loop flag change.
   struct LineMesh {
     bool used = false;
