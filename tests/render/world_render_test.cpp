@@ -267,6 +267,61 @@ TEST(MaskMaterial, CutScribblesShowNoSeamsAlongTheAreaTriangles) {
   EXPECT_TRUE(Near(World(img, -88, 0), kBlack, 0)) << "cut at the rim";
 }
 
+// An area coloured with its paint texture shows, frame after frame, what was painted into it so far,
+// only inside its triangle, also when a later paint lands where the earlier frame drew, when the area
+// moves, and when its texture is swapped.
+TEST(MaskMaterial, ShowsEachPaintOfItsTextureInsideTheTriangle) {
+  Stage stage;
+  auto paint = RenderTexture::GetTemporary(64, 64);
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+  queue.Clear(paint, {1, 1, 1, 1});
+  auto tri = std::make_shared<Mesh>("area");
+  std::vector<Vec3> v{{-60, -60, 0}, {0, 60, 0}, {60, -60, 0}};
+  std::vector<Vec2> uv{{0, 0}, {0.5f, 1}, {1, 0}};
+  std::vector<std::uint32_t> t{0, 1, 2};
+  tri->SetVertices(v);
+  tri->SetUVs(uv);
+  tri->SetTriangles(t);
+  auto mat = std::make_shared<Material>(ShaderKind::Mask, "area");
+  mat->SetMainTexture(paint);
+  MeshRenderer* area = stage.AddMesh("area", tri, mat, 0);
+  // A first frame with white paint, then a stroke painted into the texture
+  // (texture pixels map to world units as (u * 120 - 60, v * 120 - 60)).
+  stage.Render();
+  sdl::Capture img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 0, -40), kWhite, 2));
+  auto blue = Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1});
+  queue.DrawMesh(paint, *Quad(0, 0, 32, 16), *blue);  // world x -60..0, y -60..-30
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -20, -45), kBlue, 2)) << "the stroke shows in the next frame";
+  EXPECT_TRUE(Near(World(img, 20, -45), kWhite, 2)) << "the rest as it was";
+  EXPECT_TRUE(Near(World(img, -58, -20), kBlack, 0)) << "paint outside the triangle stays hidden";
+  // Another stroke overlapping the first, then a frame with no paint at all.
+  auto red = Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1});
+  queue.DrawMesh(paint, *Quad(16, 0, 48, 16), *red);  // world x -30..30
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, -45, -45), kBlue, 2));
+  EXPECT_TRUE(Near(World(img, 0, -45), kRed, 2));
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 0, -45), kRed, 2));
+  EXPECT_TRUE(Near(World(img, 0, 30), kWhite, 2));
+  // Moved: drawn whole at the new place, nothing left at the old one.
+  area->gameObject()->transform().localPosition = {30, 0, 0};
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 30, -45), kRed, 2));
+  EXPECT_TRUE(Near(World(img, 30, 30), kWhite, 2));
+  EXPECT_TRUE(Near(World(img, -35, -45), kBlack, 0));
+  // Another paint texture of one colour in its place.
+  auto other = RenderTexture::GetTemporary(64, 64);
+  queue.Clear(other, {0, 1, 0, 1});
+  queue.DrawMesh(other, *Quad(0, 0, 2, 2), *red);  // a speck, so it is not one colour
+  mat->SetMainTexture(other);
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 30, -45), kGreen, 2));
+  RenderTexture::ReleaseTemporary(paint);
+  RenderTexture::ReleaseTemporary(other);
+}
+
 TEST(PatternMaterial, TilesByScaleAndOffsetAndFadesByAlpha) {
   Stage stage;
   // A tile: left half green, right half blue.
