@@ -203,19 +203,25 @@ TEST(InkLine, FollowsTheColourAndTheRevealOfItsOwnMaterial) {
   EXPECT_TRUE(Near(World(img, 40, 0), kBlue, 0));
 }
 
+// An area's triangle: (-60, -60), (0, 60), (60, -60), its texture spread over its box.
+MeshPtr AreaTriangle() {
+  auto tri = std::make_shared<Mesh>("area");
+  std::vector<Vec3> v{{-60, -60, 0}, {0, 60, 0}, {60, -60, 0}};
+  std::vector<Vec2> uv{{0, 0}, {0.5f, 1}, {1, 0}};
+  std::vector<std::uint32_t> t{0, 1, 2};
+  tri->SetVertices(v);
+  tri->SetUVs(uv);
+  tri->SetTriangles(t);
+  return tri;
+}
+
 // The live scribbles of an area (a child two sorting orders above the area) only show inside the area's
 // triangles while the area has the mask material; other renderers are not limited.
 TEST(MaskMaterial, KeepsScribblesInsideTheTriangle) {
   for (bool masked : {true, false}) {
     SCOPED_TRACE(masked ? "mask material" : "plain material (control)");
     Stage stage;
-    auto tri = std::make_shared<Mesh>("area");
-    std::vector<Vec3> v{{-60, -60, 0}, {0, 60, 0}, {60, -60, 0}};
-    std::vector<Vec2> uv{{0, 0}, {0.5f, 1}, {1, 0}};
-    std::vector<std::uint32_t> t{0, 1, 2};
-    tri->SetVertices(v);
-    tri->SetUVs(uv);
-    tri->SetTriangles(t);
+    auto tri = AreaTriangle();
     MeshRenderer* area = stage.AddMesh("area", tri, Solid(masked ? ShaderKind::Mask : ShaderKind::UnlitTexture, {1, 1, 1, 1}), 0);
     stage.AddMesh("scribbles", Quad(-80, -40, 80, 0), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}), 2, area->gameObject());
     stage.AddMesh("elsewhere", Quad(70, 70, 90, 90), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}), 3);
@@ -275,13 +281,7 @@ TEST(MaskMaterial, ShowsEachPaintOfItsTextureInsideTheTriangle) {
   auto paint = RenderTexture::GetTemporary(64, 64);
   RenderCommandQueue& queue = RenderCommandQueue::Main();
   queue.Clear(paint, {1, 1, 1, 1});
-  auto tri = std::make_shared<Mesh>("area");
-  std::vector<Vec3> v{{-60, -60, 0}, {0, 60, 0}, {60, -60, 0}};
-  std::vector<Vec2> uv{{0, 0}, {0.5f, 1}, {1, 0}};
-  std::vector<std::uint32_t> t{0, 1, 2};
-  tri->SetVertices(v);
-  tri->SetUVs(uv);
-  tri->SetTriangles(t);
+  auto tri = AreaTriangle();
   auto mat = std::make_shared<Material>(ShaderKind::Mask, "area");
   mat->SetMainTexture(paint);
   MeshRenderer* area = stage.AddMesh("area", tri, mat, 0);
