@@ -236,62 +236,6 @@ TEST(SpriteDrawing, SvgIsRasterisedAtTheSizeDrawn) {
   EXPECT_TRUE(Near(img.AtScreen(100, 100), {0xB9, 0, 0}, 2));
 }
 
-// A tinted image looks the same every frame, whether SDL modulates it or the cache has multiplied a
-// tint that stays into a copy; a tint that changes, once or every frame, shows in the frame it is set.
-TEST(SpriteDrawing, ATintLooksTheSameWhetherItStaysOrChanges) {
-  CanvasStage s;
-  std::string error;
-  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f, {0.5f, 0.5f}, error);
-  ASSERT_TRUE(dot) << error;
-  s.Box("white below", nullptr, 0, 0, 600, 600)->AddComponent<Image>();
-  auto* img = s.Box("dot", nullptr, 0, 0, 400, 400)->AddComponent<Image>();
-  img->sprite = dot;
-  const Vec2 probes[] = {{0, 0}, {170, 0}, {0, -185}, {150, 150}};
-  auto sample = [&](const sdl::Capture& c) {
-    std::vector<sdl::Capture::Pixel> v;
-    for (Vec2 p : probes) v.push_back(CanvasStage::At(c, p.x, p.y));
-    return v;
-  };
-  auto expectSame = [&](const std::vector<sdl::Capture::Pixel>& got, const std::vector<sdl::Capture::Pixel>& want) {
-    for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_TRUE(Near(got[i], {want[i].r, want[i].g, want[i].b}, 2)) << "probe " << i;
-  };
-  struct Step {
-    const char* name;
-    Rgba tint;
-    int frames;
-  };
-  const Step steps[] = {
-      {"half-transparent red, long enough to be kept tinted", {1, 0, 0, 0.5f}, 6},
-      {"then green, kept", {0, 1, 0, 1}, 6},
-      {"back to red", {1, 0, 0, 0.5f}, 4},
-  };
-  // The disc's centre (0xB9, 0xBE, 0xD0) tinted, over white.
-  auto tintedCentre = [](Rgba t) {
-    return Colour{static_cast<int>(std::lround(0xB9 * t.r * t.a + 255 * (1 - t.a))),
-                  static_cast<int>(std::lround(0xBE * t.g * t.a + 255 * (1 - t.a))),
-                  static_cast<int>(std::lround(0xD0 * t.b * t.a + 255 * (1 - t.a)))};
-  };
-  for (const Step& st : steps) {
-    SCOPED_TRACE(st.name);
-    img->color = st.tint;
-    // The first frame with a new tint is modulated by SDL: the later ones must match it.
-    sdl::Capture first = s.Render();
-    EXPECT_TRUE(Near(CanvasStage::At(first, 0, 0), tintedCentre(st.tint), 3));
-    std::vector<sdl::Capture::Pixel> want = sample(first);
-    for (int f = 1; f < st.frames; ++f) expectSame(sample(s.Render()), want);
-  }
-  // A tint that fades every frame never stays: each frame shows its own.
-  for (int f = 0; f < 8; ++f) {
-    Rgba tint{0.2f, 0.4f, 1.0f, 1.0f - 0.1f * static_cast<float>(f)};
-    img->color = tint;
-    sdl::Capture c = s.Render();
-    sdl::Capture::Pixel centre = CanvasStage::At(c, 0, 0);
-    Colour want = tintedCentre(tint);
-    EXPECT_TRUE(Near(centre, want, 3)) << "frame " << f;
-  }
-}
-
 // An element under a RectMask2D is drawn only inside the mask's rectangle.
 TEST(CanvasMask, ChildrenAreClippedToTheMasksRectangle) {
   CanvasStage s;

@@ -130,10 +130,8 @@ void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, B
       ph = h * sy / std::max(uv.v1 - uv.v0, 1e-4f);
     }
     std::optional<SDL_Color> uniform;
-    SDL_Color tint = ToSdlColor(c);
-    out.texture = textures_.ForDrawing(*sprite->texture, pw, ph, &uniform, &tint);
+    out.texture = textures_.ForDrawing(*sprite->texture, pw, ph, &uniform);
     if (!out.texture) return;
-    c = FromSdlColor(tint);  // white when the texture comes with the tint in it
     if (uniform) {
       // One colour all over (a plain square): a solid fill, far cheaper than a modulated blit.
       out.texture = nullptr;

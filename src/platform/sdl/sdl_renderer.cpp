@@ -620,13 +620,8 @@ SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 p
   solid = false;
   if (!tex) return nullptr;
   std::optional<SDL_Color> uniform;
-  SDL_Color tint = ToSdlColor(colour);
-  SDL_Texture* t = textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y, &uniform, &tint);
-  if (!t) return t;
-  if (!uniform) {
-    colour = FromSdlColor(tint);  // white when the texture comes with the tint in it
-    return t;
-  }
+  SDL_Texture* t = textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y, &uniform);
+  if (!t || !uniform) return t;
   solid = true;
   colour = MulColor(colour, FromSdlColor(*uniform));
   return nullptr;

@@ -18,12 +18,6 @@ namespace {
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxRastersPerImage = 6;
 constexpr std::uint64_t kUnusedFrames = 180;
-// A tint asked for this many frames in a row is taken as still and gets a tinted copy of the raster.
-constexpr int kStillTintFrames = 3;
-constexpr std::size_t kMaxTintsPerRaster = 8;
-
-bool SameColour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-bool IsWhite(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
 bool EndsWithSvg(const std::string& path) {
   if (path.size() < 4) return false;
@@ -63,37 +57,20 @@ std::optional<SDL_Color> UniformColour(SDL_Surface* s) {
 
 }  // namespace
 
-struct TextureCache::Raster {
-  int width = 0;
-  int height = 0;
-  SDL_Texture* texture = nullptr;
-  std::uint64_t lastUsed = 0;
-  std::optional<SDL_Color> uniform;  // every pixel this colour
-  // Tints this raster is drawn with; a tint that stays gets a copy with the tint multiplied in.
-  struct Tint {
-    SDL_Color colour{255, 255, 255, 255};
-    SDL_Texture* texture = nullptr;
-    std::uint64_t lastAsked = 0;
-    int streak = 0;  // frames in a row it was asked for
-  };
-  std::vector<Tint> tints;
-
-  void Destroy() {
-    for (Tint& t : tints)
-      if (t.texture) SDL_DestroyTexture(t.texture);
-    tints.clear();
-    if (texture) SDL_DestroyTexture(texture);
-    texture = nullptr;
-  }
-};
-
 struct TextureCache::Entry {
+  struct Raster {
+    int width = 0;
+    int height = 0;
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastUsed = 0;
+    std::optional<SDL_Color> uniform;  // every pixel this colour
+  };
+
   std::shared_ptr<bool> alive;  // the owning cache's token
   std::uint64_t textureId = 0;
   bool isSvg = false;
   bool loaded = false;
   bool failed = false;
-  std::string path;
   std::string bytes;  // SVG source
   int nativeWidth = 0;
   int nativeHeight = 0;
@@ -106,7 +83,8 @@ struct TextureCache::Entry {
 
   void DestroyAll() {
     if (alive && *alive) {
-      for (Raster& r : rasters) r.Destroy();
+      for (Raster& r : rasters)
+        if (r.texture) SDL_DestroyTexture(r.texture);
       if (target) SDL_DestroyTexture(target);
     }
     rasters.clear();
@@ -189,65 +167,8 @@ bool TextureCache::IsOpaque(Texture& texture) {
   return e && e->alive == alive_ && e->textureId == texture.id() && e->target && e->opaque;
 }
 
-void TextureCache::DropUnusedTints(Raster& r) {
-  r.tints.erase(std::remove_if(r.tints.begin(), r.tints.end(),
-                               [&](Raster::Tint& t) {
-                                 if (frame_ - t.lastAsked < kUnusedFrames) return false;
-                                 if (t.texture) SDL_DestroyTexture(t.texture);
-                                 return true;
-                               }),
-                r.tints.end());
-}
-
-SDL_Texture* TextureCache::Tinted(Entry& e, Raster& r, SDL_Color tint) {
-  auto it = std::find_if(r.tints.begin(), r.tints.end(), [&](const Raster::Tint& t) { return SameColour(t.colour, tint); });
-  if (it == r.tints.end()) {
-    if (r.tints.size() >= kMaxTintsPerRaster) {
-      auto oldest = std::min_element(r.tints.begin(), r.tints.end(), [](const auto& a, const auto& b) {
-        return a.lastAsked < b.lastAsked;
-      });
-      if (oldest->texture) SDL_DestroyTexture(oldest->texture);
-      r.tints.erase(oldest);
-    }
-    r.tints.push_back({tint, nullptr, frame_, 1});
-    return nullptr;
-  }
-  if (it->lastAsked != frame_) {
-    it->streak = it->lastAsked + 1 == frame_ ? it->streak + 1 : 1;
-    it->lastAsked = frame_;
-  }
-  if (it->texture || it->streak < kStillTintFrames) return it->texture;
-  // Made again from the source at the raster's size, the tint multiplied into every pixel as SDL's
-  // colour and alpha modulation would.
-  std::string error;
-  SDL_Surface* src = e.isSvg ? RasteriseSvg(e.bytes, r.width, r.height, error) : IMG_Load(e.path.c_str());
-  if (!src) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(src);
-  if (!argb) return nullptr;
-  if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
-  auto* rows = static_cast<unsigned char*>(argb->pixels);
-  for (int y = 0; y < argb->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) {
-      Uint32 p = row[x];
-      Uint32 a = ((p >> 24) & 0xFF) * tint.a / 255, rr = ((p >> 16) & 0xFF) * tint.r / 255;
-      Uint32 g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
-      row[x] = a << 24 | rr << 16 | g << 8 | b;
-    }
-  }
-  if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, argb);
-  SDL_FreeSurface(argb);
-  if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  it->texture = t;
-  return t;
-}
-
 SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float pixelHeight,
-                                      std::optional<SDL_Color>* uniform, SDL_Color* tint) {
+                                      std::optional<SDL_Color>* uniform) {
   if (uniform) uniform->reset();
   if (texture.kind() == Texture::Kind::Render) {
     SDL_Texture* t = Target(static_cast<RenderTexture&>(texture));
@@ -255,22 +176,15 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
     return t;
   }
   Entry* e = EntryFor(texture);
-  auto use = [&](Raster& r) {
+  auto use = [&](Entry::Raster& r) {
     r.lastUsed = frame_;
     if (uniform) *uniform = r.uniform;
-    if (tint && !IsWhite(*tint) && !r.uniform) {
-      if (SDL_Texture* t = Tinted(*e, r, *tint)) {
-        *tint = SDL_Color{255, 255, 255, 255};
-        return t;
-      }
-    }
     return r.texture;
   };
   if (e->failed) return nullptr;
   if (!e->loaded) {
     e->loaded = true;
     e->isSvg = EndsWithSvg(texture.path);
-    e->path = texture.path;
     if (e->isSvg) {
       std::ifstream in(texture.path, std::ios::binary);
       std::ostringstream ss;
@@ -308,7 +222,7 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
       }
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-      e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_, one, {}});
+      e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_, one});
     }
   }
   if (!e->isSvg) return use(e->rasters.front());
@@ -331,7 +245,7 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   if (animating) s = std::exp2(std::ceil(std::log2(s) * 8.0f) / 8.0f);
   int w = side(e->nativeWidth, s);
   int h = side(e->nativeHeight, s);
-  Raster* best = nullptr;
+  Entry::Raster* best = nullptr;
   for (auto& r : e->rasters) {
     if (r.width == w && r.height == h) return use(r);
     // While animating, any raster a little larger will do.
@@ -356,11 +270,11 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (static_cast<int>(e->rasters.size()) >= kMaxRastersPerImage) {
     auto oldest = std::min_element(e->rasters.begin(), e->rasters.end(),
-                                   [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
-    oldest->Destroy();
+                                   [](const Entry::Raster& a, const Entry::Raster& b) { return a.lastUsed < b.lastUsed; });
+    SDL_DestroyTexture(oldest->texture);
     e->rasters.erase(oldest);
   }
-  e->rasters.push_back({w, h, t, frame_, one, {}});
+  e->rasters.push_back({w, h, t, frame_, one});
   return use(e->rasters.back());
 }
 
@@ -369,18 +283,11 @@ void TextureCache::EndFrame() {
   if (frame_ % 60 != 0) return;
   for (auto& weak : entries_) {
     auto e = weak.lock();
-    if (!e) continue;
-    if (!e->isSvg) {
-      for (Raster& r : e->rasters) DropUnusedTints(r);
-      continue;
-    }
+    if (!e || !e->isSvg) continue;
     e->rasters.erase(std::remove_if(e->rasters.begin(), e->rasters.end(),
-                                    [&](Raster& r) {
-                                      if (frame_ - r.lastUsed < kUnusedFrames) {
-                                        DropUnusedTints(r);
-                                        return false;
-                                      }
-                                      r.Destroy();
+                                    [&](Entry::Raster& r) {
+                                      if (frame_ - r.lastUsed < kUnusedFrames) return false;
+                                      SDL_DestroyTexture(r.texture);
                                       return true;
                                     }),
                      e->rasters.end());

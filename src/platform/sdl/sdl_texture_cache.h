@@ -33,11 +33,8 @@ class TextureCache {
   // When every texel of what comes back is known to be one colour (a plain square, a render texture
   // cleared and not painted since), `uniform`, when given, is set to that colour, and the caller may draw
   // a solid colour in its place; otherwise it is left empty.
-  // `tint`, when given, is the colour it will be drawn with: an image drawn with the same tint for a few
-  // frames in a row comes back as a copy with the tint already multiplied in (SDL's software blits are
-  // several times slower modulated), and `tint` is then set to white.
   SDL_Texture* ForDrawing(Texture& texture, float pixelWidth, float pixelHeight,
-                          std::optional<SDL_Color>* uniform = nullptr, SDL_Color* tint = nullptr);
+                          std::optional<SDL_Color>* uniform = nullptr);
   // The SDL target texture of a render texture, made (cleared to transparent) on first use.
   SDL_Texture* Target(RenderTexture& texture);
 
@@ -57,12 +54,8 @@ class TextureCache {
   std::size_t rasterCount() const;
 
  private:
-  struct Raster;
   struct Entry;
   Entry* EntryFor(Texture& texture);
-  // The copy of `r` tinted `tint` once the tint has stayed a few frames; nullptr until then.
-  SDL_Texture* Tinted(Entry& e, Raster& r, SDL_Color tint);
-  void DropUnusedTints(Raster& r);
   std::shared_ptr<bool> alive_;
   SDL_Renderer* renderer_;
   std::vector<std::weak_ptr<Entry>> entries_;
