@@ -52,7 +52,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
       "doodlebloom"};
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.set_version_flag("--version", [] { return BuildInfo::VersionLine(); }, "Print the version and exit");
-  app.footer(KeyCommands::Help());
+  app.footer(KeyCommands::Help() +
+             "\nPictures you keep (the win panel's save button, the album's export) go to Doodlebloom in your\n"
+             "pictures folder: XDG_PICTURES_DIR from user-dirs.dirs, else ~/Pictures. The album of finished\n"
+             "pictures is kept with your progress in the data folder.\n");
 
   std::string size;
   std::string render = "every";

@@ -22,6 +22,7 @@
 #include "platform/core/scene.h"
 #include "platform/render/render.h"
 #include "outline/pencil_controller.h"
+#include "presentation/cool_effect.h"
 #include "platform/media/effects.h"
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/photo_backdrop.h"
@@ -142,7 +143,7 @@ bool PictureExport::DrawFramed(Scene& scene, int longSide, const std::function<b
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = Rgba{1.0f, 1.0f, 1.0f, 1.0f};
   // The backdrop behind the photo card is the card's, not the picture's; the pencil leaving and the
-  // confetti are the moment's, not the picture's either.
+  // confetti and the word of praise are the moment's, not the picture's either.
   std::vector<std::pair<Renderer*, bool>> hidden;
   auto hide = [&hidden](Renderer* r) {
     if (!r) return;
@@ -153,8 +154,10 @@ bool PictureExport::DrawFramed(Scene& scene, int longSide, const std::function<b
     hide(backdrop->fill.get());
     hide(backdrop->paper.get());
   }
-  if (PencilController* pencil = script->pencilInstance.get())
-    for (Renderer* r : pencil->gameObject()->GetComponentsInChildren<Renderer>()) hide(r);
+  for (Component* passing : {static_cast<Component*>(script->pencilInstance.get()),
+                             static_cast<Component*>(script->coolEffect.get())})
+    if (passing)
+      for (Renderer* r : passing->gameObject()->GetComponentsInChildren<Renderer>()) hide(r);
   for (ParticleSystem* particles : scene.FindAll<ParticleSystem>()) hide(particles);
   const bool ok = draw(pw, ph);
   for (auto [r, was] : hidden) r->SetEnabled(was);
@@ -194,7 +197,8 @@ std::string WinFileStem(Scene& scene) {
   Script* script = scene.FindFirst<Script>();
   if (!script) return {};
   const bool gallery = script->drawMode == DrawMode::Gallery;
-  const int index = gallery ? script->levelGallery : (UserData::current ? UserData::current->level : 0);
+  // Gallery pictures are counted from 1, as the album shows them.
+  const int index = gallery ? script->levelGallery + 1 : (UserData::current ? UserData::current->level : 0);
   return std::string(gallery ? "gallery-" : "level-") + std::to_string(index) + "-" + Stamp(DateTime::UtcNow());
 }
 
@@ -236,8 +240,9 @@ bool PictureExport::SaveWin(Scene& scene, Backend& backend, std::vector<fs::path
 
 bool PictureExport::SaveAlbumEntry(const AlbumEntry& entry, fs::path& saved, std::string& error) {
   const fs::path folder = Folder();
+  const int shown = entry.kind == AlbumEntry::Kind::Gallery ? entry.index + 1 : entry.index;
   const std::string stem = std::string("album-") + std::string(AlbumEntry::KindName(entry.kind)) + "-" +
-                           std::to_string(entry.index) + "-" + Stamp(entry.date);
+                           std::to_string(shown) + "-" + Stamp(entry.date);
   saved = folder / (FreeName(folder, stem, {""}) + ".png");
   if (entry.thumbnail.empty()) {
     error = "cannot write " + saved.string() + ": the entry has no picture";

@@ -50,8 +50,8 @@ class PictureExport {
   static void FillAlbumThumbnail(Scene& scene, Backend& backend);
 
   // What the win panel's save button keeps: after a level the photo card and the picture, after a gallery
-  // picture the picture, in Folder() under names made of the level and the time ("level-7-20261223-
-  // 205301.png" and "...-card.png"). `saved` lists the files written, the picture first (also when a
+  // picture the picture, in Folder() under names made of the level (or the gallery picture, from 1) and
+  // the time ("level-7-20261223-205301.png" and "...-card.png"). `saved` lists the files written, the picture first (also when a
   // later one fails).
   static bool SaveWin(Scene& scene, Backend& backend, std::vector<std::filesystem::path>& saved, std::string& error);
   // `path` for a notice: the home folder written as "~".
