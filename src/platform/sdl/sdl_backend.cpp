@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "platform/core/atomic_file.h"
 #include "platform/media/assets.h"
@@ -30,6 +31,22 @@
 namespace db::sdl {
 
 namespace {
+
+// The name of the GL driver behind the current context when it rasterises on the CPU (llvmpipe,
+// softpipe, the old swrast), else empty.
+std::string SoftwareGlDriver() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  const unsigned char* raw = getString(0x1F01);  // GL_RENDERER
+  if (!raw) return {};
+  std::string name(reinterpret_cast<const char*>(raw));
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* soft : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+    if (lower.find(soft) != std::string::npos) return name;
+  return {};
+}
 
 bool g_backendAlive = false;
 
@@ -180,6 +197,17 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
     SetWindowIcon(options.iconSvg);
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    SDL_RendererInfo gpu;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &gpu) == 0 && gpu.name && std::string(gpu.name).rfind("opengl", 0) == 0) {
+      // A GL driver that rasterises on the CPU redraws the whole window every frame that changes; SDL's
+      // own software renderer keeps the window's pixels and redraws only the rectangles that changed.
+      std::string driver = SoftwareGlDriver();
+      if (!driver.empty()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        Log::Info("the GL driver (" + driver + ") draws on the CPU: the window uses the software renderer");
+      }
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) {
       error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
