@@ -445,13 +445,18 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
     c.used = true;
     std::uint64_t hash = item.batches.front().Hash();
     PixelBox box = item.box.Intersection({0, 0, width_, height_});
-    if (c.whole || hash != c.hash || !(box == c.box)) {
+    if (hash != c.hash || !(box == c.box)) {
       c.whole = true;
       c.hash = hash;
       c.box = box;
       c.stale = {};
+      // Moving frame after frame (a camera zoom): drawn as it is until it settles, not composed anew
+      // every frame.
+      if (c.moved) item.composite = 0;
+      c.moved = true;
     } else {
-      c.stale = c.stale.Union(painted.Intersection(box));
+      c.moved = false;
+      if (!c.whole) c.stale = c.stale.Union(painted.Intersection(box));
     }
   }
   ++itemCount_;

@@ -108,6 +108,7 @@ class SdlRenderer final : public RenderDevice {
     std::uint64_t hash = 0;  // of the batch it holds
     PixelBox stale;          // target pixels painted since it was drawn
     bool whole = true;       // to be drawn whole
+    bool moved = false;      // its triangles changed since the frame before
     bool used = false;
   };
 
