@@ -41,16 +41,16 @@ void InputRecorder::Stop() {
   if (active_) Input::SetObserver(nullptr);
   active_ = false;
   finishing_ = false;
+  tooLong_.clear();
   current_ = InputRecording{};
 }
 
-void InputRecorder::CountFrames() {
+bool InputRecorder::CountFrames() {
   const std::int64_t now = scene().time().frameCount - startFrame_;
-  if (now <= static_cast<std::int64_t>(counted_)) return;
+  if (now <= static_cast<std::int64_t>(counted_)) return true;
   if (now > static_cast<std::int64_t>(InputRecording::kMaxFrames)) {
-    Log::Info("Time-lapse: the level took longer than a recording holds; it is not recorded");
-    Stop();
-    return;
+    tooLong_ = "the level took longer than a recording holds";
+    return false;
   }
   // Frames the recorder did not see (none in a running scene) take the current length.
   const float seconds = scene().time().unscaledDeltaTime;
@@ -61,12 +61,20 @@ void InputRecorder::CountFrames() {
     current_.frames.push_back({frames, seconds});
   }
   counted_ = static_cast<std::uint32_t>(now);
+  return true;
+}
+
+bool InputRecorder::GiveUpIfTooLong() {
+  if (tooLong_.empty()) return false;
+  Log::Info("Time-lapse: " + tooLong_ + "; the level is not recorded");
+  Stop();
+  return true;
 }
 
 void InputRecorder::OnEvent(const PointerEvent& e) {
-  if (!active_) return;
-  CountFrames();
-  if (!active_ || counted_ == 0) return;  // the input of the frame the play began in came before it
+  // Called from the input step: a recording given up on is stopped at the next update, not from here.
+  if (!active_ || !tooLong_.empty() || !CountFrames()) return;
+  if (counted_ == 0) return;  // the input of the frame the play began in came before it
   if (e.fingerId < 0 || e.fingerId > InputRecording::kMaxFingerId) return;
   const std::uint32_t bit = 1u << e.fingerId;
   RecordedEvent r{counted_, e.type, static_cast<std::uint8_t>(e.fingerId), e.position};
@@ -87,21 +95,22 @@ void InputRecorder::OnEvent(const PointerEvent& e) {
       break;
   }
   if (current_.events.size() >= InputRecording::kMaxEvents) {
-    Log::Info("Time-lapse: more touches than a recording holds; the level is not recorded");
-    Stop();
+    tooLong_ = "more touches than a recording holds";
     return;
   }
   current_.events.push_back(r);
 }
 
 void InputRecorder::Update() {
-  if (active_) CountFrames();
+  if (active_ && !GiveUpIfTooLong()) CountFrames();
 }
 
 void InputRecorder::LateUpdate() {
-  if (!active_ || !finishing_) return;
-  CountFrames();
-  if (!active_) return;
+  if (!active_ || GiveUpIfTooLong() || !finishing_) return;
+  if (!CountFrames()) {
+    GiveUpIfTooLong();
+    return;
+  }
   last_ = std::move(current_);
   Log::Info("Time-lapse: level " + std::to_string(last_->level) + " recorded, " +
             std::to_string(last_->FrameCount()) + " frames, " + std::to_string(last_->events.size()) +

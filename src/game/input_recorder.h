@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "game/input_recording.h"
 #include "platform/core/scene.h"
@@ -42,13 +43,17 @@ class InputRecorder : public Component {
 
  private:
   void OnEvent(const PointerEvent& e);
-  // Adds the length of every frame since the last one counted, up to the current frame.
-  void CountFrames();
+  // Adds the length of every frame since the last one counted, up to the current frame; false when that
+  // passes what a recording holds.
+  bool CountFrames();
+  // Stops a recording that outgrew its bounds (outside the input step); true when it did.
+  bool GiveUpIfTooLong();
   void Stop();
 
   bool active_ = false;
   bool finishing_ = false;
   std::int64_t albumEntry_ = 0;
+  std::string tooLong_;  // why the recording is given up, until the next update stops it
   std::int64_t startFrame_ = 0;
   std::uint32_t counted_ = 0;
   std::uint32_t fingersDown_ = 0;  // bit i: finger i went down in the recording and has not come up

@@ -199,5 +199,37 @@ TEST_F(TimeLapseTest, TheAlbumKeepsTheRecordingPlaysItOutOfThePlayersReachAndRef
   EXPECT_EQ(replay()->state(), LevelReplay::State::Idle);
 }
 
+TEST_F(TimeLapseTest, AnAlbumReplayStoppedFromItsStripLoadsTheGameAsItWas) {
+  Start({Strip(1, 1, 40.0f)});
+  PlayToWin();
+  const std::int64_t id = script()->albumEntryId;
+  std::string why;
+  ASSERT_TRUE(script()->WatchAlbumEntry(id, 1, why)) << why;
+  ASSERT_TRUE(RunUntil([this] { return replay()->state() == LevelReplay::State::Playing; }, 30.0f));
+  ASSERT_TRUE(RunScript(json::array({{{"tap", "replay_stop"}}})));
+  ASSERT_TRUE(RunUntil([this] { return script() && script()->canDraw && !script()->replaying(); }, 10.0f));
+  EXPECT_EQ(replay()->finishedCount(), 0);
+  EXPECT_FALSE(Input::IsDiverted());
+}
+
+// A recording that outgrows its bounds is given up, not cut: the recorder alone, in a scene of its own.
+TEST(InputRecorder, MoreTouchesThanARecordHoldsGiveTheRecordingUp) {
+  Input::Reset();
+  FrameLoop loop(1.0f / 60.0f);
+  loop.onInput = [] { Input::ProcessFrame(); };
+  auto* recorder = loop.scene().CreateObject("InputRecorder")->AddComponent<InputRecorder>();
+  loop.RunFrames(1);
+  recorder->Begin(InputRecording{});
+  loop.RunFrames(1);
+  Input::QueueFingerDown(0, {1.0f, 1.0f});
+  for (std::uint32_t i = 0; i < InputRecording::kMaxEvents; ++i) Input::QueueFingerMove(0, {static_cast<float>(i % 500), 2.0f});
+  loop.RunFrames(1);
+  EXPECT_FALSE(recorder->recording());
+  recorder->Finish();
+  loop.RunFrames(1);
+  EXPECT_FALSE(recorder->last());
+  Input::Reset();
+}
+
 }  // namespace
 }  // namespace db::testing

@@ -65,7 +65,9 @@ void Input::QueueCancelAll() {
 }
 
 void Input::Queue(const PointerEvent& e) {
-  if (const EventHook& divert = Diversion()) {
+  if (Diversion()) {
+    // A copy: what it calls may end the diversion.
+    const EventHook divert = Diversion();
     divert(e);
     return;
   }

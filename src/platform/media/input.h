@@ -65,7 +65,8 @@ class Input {
   static void Reset();
 
   // Called with every event the input step applies, in order, once the UI has had it (the level's
-  // recorder); an empty function stops it. Events the step ignores are not seen.
+  // recorder); an empty function stops it. Events the step ignores are not seen. The observer must not
+  // change the observer while it runs.
   using EventHook = std::function<void(const PointerEvent&)>;
   static void SetObserver(EventHook observer);
   // While a replay feeds the game its recorded events (QueueReplayed), the platform's and the scripts'
