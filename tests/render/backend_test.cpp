@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/media/audio.h"
 #include "platform/core/device.h"
 #include "platform/media/ui.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "play_scene.h"
 #include "render_fixture.h"
 #include "virtual_display.h"
@@ -23,20 +25,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
-  sdl::Capture windowFrame;
-  VirtualDisplay xvfb;
-  if (VirtualDisplay::Executable().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
-  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is installed but no virtual display could be started";
-  std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  ::setenv("DISPLAY", xvfb.display().c_str(), 1);
-  {
+// A test of the window target: a virtual display of its own as DISPLAY for the test's length (skipped
+// where none can be started), and the window backend opened on it.
+class WindowTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (VirtualDisplay::Executable().empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+    if (!xvfb_.Start()) GTEST_SKIP() << "Xvfb is installed but no virtual display could be started";
+    const char* old = std::getenv("DISPLAY");
+    oldDisplay_ = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
+  }
+  void TearDown() override {
+    if (xvfb_.display().empty()) return;
+    if (oldDisplay_) ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
+    else ::unsetenv("DISPLAY");
+  }
+  static std::unique_ptr<sdl::SdlBackend> OpenWindow(std::string& error) {
     VirtualDisplay::KeepGlDriverLoaded();
     sdl::BackendOptions o;
     o.headless = false;
     o.audio = false;
+    return sdl::SdlBackend::Create(o, error);
+  }
+
+ private:
+  VirtualDisplay xvfb_;
+  std::optional<std::string> oldDisplay_;
+};
+
+TEST_F(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
+  sdl::Capture windowFrame;
+  {
     std::string error;
-    auto backend = sdl::SdlBackend::Create(o, error);
+    auto backend = OpenWindow(error);
     ASSERT_TRUE(backend) << error;
     ASSERT_NE(backend->window(), nullptr);
     int w = 0, h = 0;
@@ -103,9 +125,6 @@ TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
     backend->Present();
     std::printf("window renderer: %s\n", Device::GraphicsDeviceName().c_str());
   }
-  if (oldDisplay.empty()) ::unsetenv("DISPLAY");
-  else ::setenv("DISPLAY", oldDisplay.c_str(), 1);
-
   if (windowFrame.width != 540 || windowFrame.height != 960) return;  // a high-DPI display: not comparable
   Stage offscreen(540, 960);
   offscreen.scene.DestroyImmediate(offscreen.camera->gameObject());
@@ -125,6 +144,52 @@ TEST(WindowTarget, OpensOnAVirtualDisplayAndPresentsAFrame) {
   EXPECT_LT(total / pixels, 4.0) << "mean difference per pixel";
   EXPECT_LT(far / pixels, 0.02) << "share of pixels that differ a lot";
   Assets::Clear();
+}
+
+// The save button's path on a window: the screen's frame has been presented (a window's back buffer is
+// gone then), the picture is drawn at another size, and the frame drawn again for the card still holds
+// what a camera that keeps the previous frame drew over.
+TEST_F(WindowTarget, AFrameDrawnAgainAfterThePictureKeepsWhatADepthOnlyCameraDrawsOver) {
+  {
+    std::string error;
+    auto backend = OpenWindow(error);
+    ASSERT_TRUE(backend) << error;
+    const int w = backend->pixelWidth(), h = backend->pixelHeight();
+
+    Scene scene;
+    auto* cam = scene.CreateObject("cam")->AddComponent<Camera>();
+    cam->orthographicSize = static_cast<float>(h) * 0.5f;  // one unit, one pixel
+    cam->backgroundColor = {0, 0, 1, 1};
+    GameObject* box = scene.CreateObject("box");
+    box->AddComponent<MeshFilter>()->mesh = Quad(-10, -10, 10, 10);
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));
+    box->transform().localPosition = {-50, 0, 0};
+    // Frames as the game loop draws them: each one presented.
+    backend->Render(scene);
+    backend->Present();
+    cam->clearFlags = CameraClearFlags::DepthOnly;
+    box->transform().localPosition = {50, 0, 0};
+    backend->Render(scene);
+    const sdl::Capture before = backend->ReadPixels();
+    backend->Present();
+    auto at = [&](const sdl::Capture& img, int x) { return img.AtScreen(w / 2 + x, h / 2); };
+    ASSERT_TRUE(Near(at(before, -50), {255, 0, 0}, 0)) << "the kept frame shows the box where it was";
+
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    const sdl::Capture picture = backend->RenderWorld(scene, 2048, 1024);
+    cam->clearFlags = CameraClearFlags::DepthOnly;
+    ASSERT_EQ(picture.width, 2048) << SDL_GetError();
+    EXPECT_EQ(Screen::width(), w) << "the screen's size is back";
+
+    backend->renderer().InvalidateAll();
+    backend->Render(scene);
+    const sdl::Capture again = backend->ReadPixels();
+    backend->Present();
+    EXPECT_TRUE(Near(at(again, -50), {255, 0, 0}, 0)) << "the kept frame survives the picture";
+    EXPECT_TRUE(Near(at(again, 50), {255, 0, 0}, 0));
+    EXPECT_TRUE(Near(at(again, 0), {0, 0, 255}, 0));
+    EXPECT_EQ(again.rgba, before.rgba);
+  }
 }
 
 TEST(HeadlessAudio, SoundsDecodeAndPlayThroughTheDummyDriver) {

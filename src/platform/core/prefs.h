@@ -7,9 +7,11 @@
 //  - Getters return their default when the key is absent OR holds another type (GetInt on a float key
 //    gives the default; values are never converted between types).
 //  - Sets, deletes and DeleteAll are visible at once and reach the file at the next Save(). Destroying a
-//    store without Save() drops what was not saved.
-//  - A file that SQLite reads and finds damaged (not a database, failing its quick check, foreign
-//    tables or rows) is renamed to "<file>.corrupt-<UTC time>", kept, logged, and the store starts empty.
+//    store without Save() drops what was not saved. DeleteAll removes every key and value; the rows of
+//    tables added with AddTable (the album) are theirs and stay.
+//  - A file that SQLite reads and finds damaged (not a database, failing its quick check, a values
+//    table of another shape, rows that cannot be read) is renamed to "<file>.corrupt-<UTC time>", kept,
+//    logged, and the store starts empty. Tables of other names are no damage.
 //  - A file that cannot be opened or read at all (permissions, I/O errors, a folder in its place) is
 //    left untouched and makes Open throw PrefsError naming the file and the reason, as does a folder
 //    that cannot be written or a read-only store file.
