@@ -27,32 +27,32 @@ bool EndsWithSvg(const std::string& path) {
 }
 
 // The one colour of every pixel of `s`, if it has one (alpha 0 counts as one colour whatever the rest).
+// Compared as raw 32-bit pixels in the surface's own format, so most images stop at their first edge.
 std::optional<SDL_Color> UniformColour(SDL_Surface* s) {
-  if (!s || s->w <= 0 || s->h <= 0) return std::nullopt;
-  SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return std::nullopt;
-  bool locked = SDL_MUSTLOCK(argb) && SDL_LockSurface(argb) == 0;
-  const auto* rows = static_cast<const unsigned char*>(argb->pixels);
+  if (!s || s->w <= 0 || s->h <= 0 || s->format->BytesPerPixel != 4) return std::nullopt;
+  bool locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+  const auto* rows = static_cast<const unsigned char*>(s->pixels);
+  const Uint32 amask = s->format->Amask;
   Uint32 first = 0;
   std::memcpy(&first, rows, 4);
-  bool clear = (first >> 24) == 0;
+  bool clear = amask != 0 && (first & amask) == 0;
   bool same = true;
-  for (int y = 0; y < argb->h && same; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * argb->pitch);
-    for (int x = 0; x < argb->w; ++x) {
+  for (int y = 0; y < s->h && same; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(rows + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
       Uint32 p = row[x];
-      if (p != first && !(clear && (p >> 24) == 0)) {
+      if (p != first && !(clear && (p & amask) == 0)) {
         same = false;
         break;
       }
     }
   }
-  if (locked) SDL_UnlockSurface(argb);
-  if (argb != s) SDL_FreeSurface(argb);
+  if (locked) SDL_UnlockSurface(s);
   if (!same) return std::nullopt;
   if (clear) return SDL_Color{0, 0, 0, 0};
-  return SDL_Color{static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8), static_cast<Uint8>(first),
-                   static_cast<Uint8>(first >> 24)};
+  SDL_Color c{0, 0, 0, 255};
+  SDL_GetRGBA(first, s->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
 }
 
 }  // namespace
