@@ -258,6 +258,15 @@ std::string PictureExport::ShortPath(const fs::path& path) {
   return text;
 }
 
+std::string PictureExport::FailureNotice(const std::string& error) {
+  // "cannot write /the/whole/path/name.png: why" wraps past the notice's lines; the folder as the player
+  // knows it and the reason fit, and the log keeps the whole error.
+  std::string why = error;
+  if (const auto at = why.find(".png: "); why.rfind("cannot write ", 0) == 0 && at != std::string::npos)
+    why = why.substr(at + 6);
+  return "Could not save in " + ShortPath(Folder()) + ": " + why;
+}
+
 void PictureExport::AfterFrame(Scene& scene, Backend& backend) {
   FillAlbumThumbnail(scene, backend);
   AlbumPopup* album = scene.FindFirst<AlbumPopup>();
@@ -272,7 +281,7 @@ void PictureExport::AfterFrame(Scene& scene, Backend& backend) {
       Toast::Instance(scene).Show("Saved " + saved.filename().string() + " in " + ShortPath(saved.parent_path()));
     } else {
       Log::Error("Exporting from the album failed: " + error);
-      Toast::Instance(scene).Show("Could not save: " + error);
+      Toast::Instance(scene).Show(FailureNotice(error));
     }
   }
   PlayUIController* hud = scene.FindFirst<PlayUIController>();
@@ -288,7 +297,7 @@ void PictureExport::AfterFrame(Scene& scene, Backend& backend) {
     } else {
       // Nothing else is touched: the progress, the album and the card on screen stay as they are.
       Log::Error("Saving the picture failed: " + error);
-      Toast::Instance(scene).Show("Could not save: " + error);
+      Toast::Instance(scene).Show(FailureNotice(error));
     }
   }
 }

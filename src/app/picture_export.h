@@ -56,6 +56,8 @@ class PictureExport {
   static bool SaveWin(Scene& scene, Backend& backend, std::vector<std::filesystem::path>& saved, std::string& error);
   // `path` for a notice: the home folder written as "~".
   static std::string ShortPath(const std::filesystem::path& path);
+  // The notice of a failed save: "Could not save in ~/Pictures/Doodlebloom: why".
+  static std::string FailureNotice(const std::string& error);
 
   // An album entry's picture, as stored, into Folder() as "album-level-3-20261223-205301.png" (the day it
   // was finished; numbered when the name exists).

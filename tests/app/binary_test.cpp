@@ -400,8 +400,8 @@ TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLoses
   ASSERT_EQ(r.code, 0) << r.err;
   state = nlohmann::json::parse(r.out, nullptr, false);
   const std::string failed = state["toast"]["shown"];
-  EXPECT_EQ(failed.rfind("Could not save: cannot write " + (home / "file" / "Pictures" / "Doodlebloom").string(), 0), 0u)
-      << failed;
+  // The folder as the player knows it and why, short enough for the notice: no whole file path.
+  EXPECT_EQ(failed, "Could not save in ~/file/Pictures/Doodlebloom: cannot make its folder: Not a directory");
   EXPECT_EQ(StoredLevel(home / "data2"), 1) << "the level is won, not yet left";
   EXPECT_EQ(state["album"]["entries"].size(), 1u);
   auto store = db::Prefs::Open(home / "data2" / "prefs.sqlite3");
