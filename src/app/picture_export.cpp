@@ -229,8 +229,14 @@ bool PictureExport::SaveWin(Scene& scene, Backend& backend, std::vector<fs::path
   fs::path written;
   // The card first, from the screen as it stands; drawing the picture again uses the screen's buffer.
   if (withCard) {
+    // The notice of a save a moment ago lies over the top of the photo; it is no part of the card.
+    GameObject* notice = Toast::Instance(scene).canvasObject();
+    const bool noticeShown = notice && notice->activeSelf();
+    if (noticeShown) notice->SetActive(false);
     backend.RedrawForCapture(scene);
-    if (!SaveCard(scene, backend, (folder / (name + "-card.png")).string(), written, error)) return false;
+    const bool cut = SaveCard(scene, backend, (folder / (name + "-card.png")).string(), written, error);
+    if (noticeShown) notice->SetActive(true);
+    if (!cut) return false;
     saved.push_back(written);
   }
   if (!SavePicture(scene, backend, (folder / (name + ".png")).string(), written, error)) return false;

@@ -33,6 +33,8 @@ class Toast : public SingletonComponent<Toast> {
   std::size_t waitingCount() const { return waiting_.size(); }
   // The strip as drawn (null before Awake): tests and the automation look at where it is.
   RectTransform* strip() const { return strip_.get(); }
+  // The notice's own canvas (null before Awake): a picture cut from the screen leaves it out.
+  GameObject* canvasObject() const { return root_.get(); }
 
   void Awake() override;
   void Update() override;

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+#include <utility>
 #include <unistd.h>
 
 #include <SDL_image.h>
@@ -368,7 +369,7 @@ TEST(Binary, EveryWinAddsAnAlbumEntryWithItsThumbnailAndTheAlbumListsThemNewestF
 TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLosesNothing) {
   fs::path home = TempDir("save-button");
   fs::path script = WriteScript("save-button", R"([{"play_level": "right"}, {"wait": 1}, {"tap": "buttonSave"},
-                                                   {"wait": 0.2}])");
+                                                   {"wait": 0.2}, {"tap": "buttonSave"}, {"wait": 0.2}])");
   const std::string run = "--headless --render none --size 360x640 --script " + script.string() + " --dump-state -";
 
   Result r = RunBinary(run + " --data-dir " + (home / "data").string(), HomeWithPictures(home, "$HOME/Pics"));
@@ -377,11 +378,14 @@ TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLoses
   ASSERT_TRUE(state.is_object());
   const std::string notice = state["toast"]["shown"];
   const fs::path folder = home / "Pics" / "Doodlebloom";
+  // Saved twice, the second time while the first one's notice is up: files in the order written.
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  ASSERT_EQ(files.size(), 2u);
-  const fs::path card = files[0], picture = files[1];  // "...-card.png" sorts first
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    return std::pair(fs::last_write_time(a), a) < std::pair(fs::last_write_time(b), b);
+  });
+  ASSERT_EQ(files.size(), 4u);
+  const fs::path card = files[0], picture = files[1];  // each save writes its card first
   EXPECT_EQ(card.filename().string().substr(0, 8), "level-1-");
   EXPECT_EQ(card.stem().string(), picture.stem().string() + "-card");
   EXPECT_EQ(notice, "Saved " + picture.filename().string() + " and its card in ~/Pics/Doodlebloom");
@@ -392,6 +396,18 @@ TEST(Binary, TheSaveButtonKeepsTheCardAndThePictureAndAFailedSaveIsShownAndLoses
   EXPECT_LT(cut.width, 360 * 3 / 4);
   EXPECT_LT(cut.height, 640 / 2);
   EXPECT_NE(cut.At(cut.width / 2, cut.height / 2), cut.At(cut.width / 8, cut.height / 8));
+  // The first save's notice, a dark strip over the top of the photo, is left out of the second card.
+  auto darkAtTop = [](const Png& png) {
+    int dark = 0;
+    for (int y = 0; y < png.height / 8; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        const std::uint32_t c = png.At(x, y);
+        dark += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 90;
+      }
+    return dark;
+  };
+  ASSERT_EQ(files[2].string().substr(files[2].string().size() - 9), "-card.png");
+  EXPECT_EQ(darkAtTop(LoadPng(files[2])), darkAtTop(cut));
 
   // A pictures folder that cannot be made: the notice says so, the progress and the album are kept.
   std::ofstream(home / "file") << "not a folder";
