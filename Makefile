@@ -46,9 +46,11 @@ install: build
 content-qa: build
 	@scripts/content-qa $(BUILD_DIR) content $(BUILD_DIR)/content-qa
 
-# Address and undefined-behaviour sanitizers, in a build folder of their own.
+# Address and undefined-behaviour sanitizers, in a build folder of their own (without the benchmarks,
+# whose timings mean nothing there).
 asan:
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DDB_SANITIZE=ON
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp $(MAKE) test BUILD_DIR=build-asan BUILD_TYPE=Debug \
+	  CMAKE_FLAGS="-DDB_SANITIZE=ON -DDB_BUILD_BENCH=OFF"
 
 # Fuzz targets (fuzz/), built with clang's libFuzzer; each runs FUZZ_SECONDS (skipped without clang).
 FUZZ_SECONDS ?= 600
