@@ -358,7 +358,9 @@ int GameApp::RunHeadless() {
     std::string error;
     if (TimeLapseExport::Save(scene, *backend_, [this] { StepHeadless(); }, options_.exportTimelapse, saved, s, error)) {
       std::ostringstream m;
-      m << "saved " << saved.string() << ": the time-lapse of level " << s.level << ", " << s.width << "x" << s.height
+      m << "saved " << saved.string() << ": the time-lapse of "
+        << (s.gallery ? "gallery picture " + std::to_string(s.level + 1) : "level " + std::to_string(s.level)) << ", "
+        << s.width << "x" << s.height
         << ", " << s.frames << " frames, " << s.centiseconds / 100.0 << " s, " << s.bytes << " bytes";
       Log::Info(m.str());
     } else {

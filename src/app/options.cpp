@@ -106,7 +106,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
                          ->needs(headless);
   auto* timelapseOpt =
       app.add_option("--export-timelapse", o.exportTimelapse,
-                     "Headless: after the run, play the level won last again (else the album's newest time-lapse) "
+                     "Headless: after the run, play the level or gallery picture won last again (else the album's newest time-lapse) "
                      "and save it as an animated GIF (a bare name goes to the pictures folder)")
           ->needs(headless);
   auto* dumpOpt = app.add_option("--dump-state", o.dumpState,

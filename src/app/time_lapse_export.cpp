@@ -80,6 +80,7 @@ bool TimeLapseExport::Save(Scene& scene, Backend& backend, const std::function<v
   std::optional<InputRecording> recording = FindRecording(scene, why);
   if (!recording) return fail(why);
   summary.level = recording->level;
+  summary.gallery = recording->gallery;
   if (!replay->Watch(std::move(*recording), LevelReplay::kSpeeds[0], LevelReplay::Origin::Export, why)) return fail(why);
   for (int i = 0; i < kMaxLoadingFrames && replay->state() == LevelReplay::State::Loading; ++i) step();
   if (replay->state() != LevelReplay::State::Playing)

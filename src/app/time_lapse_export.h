@@ -32,6 +32,7 @@ class TimeLapseExport {
     std::size_t bytes = 0;
     int width = 0, height = 0;
     int level = 0;
+    bool gallery = false;  // `level` is a gallery picture's index from 0
   };
 
   // Replays and writes the time-lapse to `file` (a bare name goes to the pictures folder), running frames

@@ -37,6 +37,7 @@ const char* StateName(LevelReplay::State s) {
 ojson Describe(const InputRecording& r) {
   ojson o;
   o["level"] = r.level;
+  o["gallery"] = r.gallery;
   o["picture"] = r.picture;
   o["fingerprint"] = r.fingerprint;
   o["avatar"] = r.avatar;

@@ -154,6 +154,7 @@ std::vector<std::uint8_t> InputRecording::Encode() const {
   for (char c : kMagic) w.U8(static_cast<std::uint8_t>(c));
   w.U8(kVersion);
   w.Var(ZigZag(level));
+  w.U8(gallery ? 1 : 0);
   w.Str(picture);
   w.Str(fingerprint);
   w.Str(avatar);
@@ -215,6 +216,12 @@ std::optional<InputRecording> InputRecording::Decode(std::string_view bytes, Fau
   Reader in(body.substr(5));
   auto cut = [&] { return fail(in.overflowed() ? Fault::OutOfBounds : Fault::Truncated, "it ends inside its data"); };
   r.level = UnZigZag(in.Var());
+  if (version >= 2) {
+    const std::uint8_t kind = in.U8();
+    if (!in.ok()) return cut();
+    if (kind > 1) return fail(Fault::Damaged, "a picture of kind " + std::to_string(kind));
+    r.gallery = kind == 1;
+  }
   if (!in.Str(r.picture) || !in.Str(r.fingerprint) || !in.Str(r.avatar)) {
     if (!in.ok()) return cut();
     return fail(Fault::OutOfBounds, "a name longer than " + std::to_string(kMaxNameBytes) + " bytes");

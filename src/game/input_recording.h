@@ -38,7 +38,7 @@ struct FrameRun {
 
 class InputRecording {
  public:
-  static constexpr std::uint8_t kVersion = 1;
+  static constexpr std::uint8_t kVersion = 2;  // 2 added `gallery`; 1 is read as a level
   // Bounds of a record: an hour of play at 60 frames a second, a touch event every few frames of it,
   // short names, screens up to 16384 px, fingers 0..31.
   static constexpr std::uint32_t kMaxFrames = 60u * 60u * 60u;
@@ -52,7 +52,8 @@ class InputRecording {
   // "not a recording", "made by a newer version", ... (for messages and the dump).
   static std::string_view FaultName(Fault fault);
 
-  std::int32_t level = 0;
+  std::int32_t level = 0;   // the level number, or the gallery picture's index from 0
+  bool gallery = false;     // a gallery picture, not a regular level
   std::string picture;      // the level template's name
   std::string fingerprint;  // the built level's content fingerprint (see LevelResume::Fingerprint)
   std::string avatar;       // the avatar shown on the card

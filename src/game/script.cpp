@@ -92,13 +92,11 @@ void Script::LoadLevel() {
   // A level left before its win keeps no recording.
   if (inputRecorder) inputRecorder->Abandon();
   const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
-  replaying_ = replay != nullptr;
-  playBegun_ = false;
-  replaySkin_ = replay ? replay->skin : 0;
-  // The level's own seed, drawn from the run's (or the recorded one): a recording needs only this number
-  // to make every random choice of the level again.
-  levelSeed_ = replay ? replay->seed : Random::Next();
-  Random::Seed(levelSeed_);
+  if (replay && replay->gallery) {
+    LoadLevelGallery(replay->level, 0);
+    return;
+  }
+  SeedLevel();
   SetAvatarPlayer(replay ? replay->avatar : std::string());
   UserData& profile = CurrentProfile();
   profile.isGalleryMode = false;
@@ -159,8 +157,28 @@ void Script::LoadLevel() {
   AnalyticsService::LogEvent("LevelStatus_Start_" + std::to_string(profile.level));
 }
 
+void Script::SeedLevel() {
+  const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
+  replaying_ = replay != nullptr;
+  playBegun_ = false;
+  replaySkin_ = replay ? replay->skin : 0;
+  // The level's own seed, drawn from the run's (or the recorded one): a recording needs only this number
+  // to make every random choice of the level again.
+  levelSeed_ = replay ? replay->seed : Random::Next();
+  Random::Seed(levelSeed_);
+}
+
 void Script::BeginLevelPlay() {
   if (playBegun_ || drawMode == DrawMode::Gallery) return;
+  // A level resumed from an earlier sitting with something done is not recorded: its first part was never
+  // seen. A point taken before anything was done (the next level, quit at once) restores nothing.
+  const bool restored = resumedFrom && (resumedFrom->outlinesDone > 0 || resumedFrom->outlineInked > 0.0f ||
+                                        resumedFrom->stage == LevelResume::kColourStage);
+  BeginPlay(false, CurrentProfile().level, restored);
+}
+
+void Script::BeginPlay(bool gallery, std::int32_t index, bool resumed) {
+  if (playBegun_) return;
   playBegun_ = true;
   const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
   // Seeded again, as what ran between the level's load and here (a loading screen, or nothing) differs.
@@ -169,15 +187,13 @@ void Script::BeginLevelPlay() {
     levelReplay->BeginPlay();
     return;
   }
-  // A level resumed from an earlier sitting with something done is not recorded: its first part was never
-  // seen. A point taken before anything was done (the next level, quit at once) restores nothing.
-  const bool restored = resumedFrom && (resumedFrom->outlinesDone > 0 || resumedFrom->outlineInked > 0.0f ||
-                                        resumedFrom->stage == LevelResume::kColourStage);
-  if (!inputRecorder || restored || !levelInstance) return;
+  if (!inputRecorder || resumed || !levelInstance) return;
   InputRecording header;
-  header.level = CurrentProfile().level;
+  header.level = index;
+  header.gallery = gallery;
   header.picture = levelInstance->gameObject()->name();
-  header.fingerprint = levelFingerprint_;
+  // A gallery picture keeps no resume point, so no fingerprint of its own yet.
+  header.fingerprint = gallery ? LevelResume::Fingerprint(DescribeBuiltLevel()) : levelFingerprint_;
   header.avatar = currentPlayerName;
   header.skin = CurrentProfile().currentPencil;
   header.seed = levelSeed_;

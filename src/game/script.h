@@ -235,6 +235,11 @@ class Script : public Component {
   // The level's play begins (the loading screen has gone): the random source is seeded again from the
   // level's seed, and the recorder (or the replay) counts frames from here.
   void BeginLevelPlay();
+  // The same for a level or gallery picture `index`: a `resumed` one, with something already done, is
+  // not recorded.
+  void BeginPlay(bool gallery, std::int32_t index, bool resumed);
+  // Takes up the recording being replayed, if any, and seeds the random source for the level to load.
+  void SeedLevel();
   // Shows the decoration outlines and sprites, the sprites fading in, as the colour stage begins.
   void FadeInDecorations();
   // Shows every area of the level, used and unused, as the colouring begins.

@@ -7,6 +7,8 @@
 #include "game/level_controller.h"
 #include "game/outline_config.h"
 #include "game/input_recorder.h"
+#include "game/level_replay.h"
+#include "game/level_resume.h"
 #include "game/script.h"
 #include "outline/game_utility.h"
 #include "outline/line_mark.h"
@@ -15,6 +17,7 @@
 #include "platform/spline/spline.h"
 #include "platform/core/tween.h"
 #include "profile/stat_extension.h"
+#include "screens/gallery_popup.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
 #include "presentation/loading_controller.h"
@@ -22,18 +25,27 @@
 namespace db {
 
 void Script::LoadLevelGallery(int gallery, int stepBegin) {
-  UserData& profile = CurrentProfile();
-  profile.currentLevelGallery = gallery;
-  profile.currentStepGallery = stepBegin;
-  if (playUIController) playUIController->HidenButtonDone();
   // A regular level left for the gallery keeps no recording.
   if (inputRecorder) inputRecorder->Abandon();
+  SeedLevel();
+  const InputRecording* replay = levelReplay ? levelReplay->pending() : nullptr;
+  if (!replaying_) {
+    UserData& profile = CurrentProfile();
+    profile.currentLevelGallery = gallery;
+    profile.currentStepGallery = stepBegin;
+  }
+  if (playUIController) playUIController->HidenButtonDone();
   ClearLevel();
   ForgetLevelResume();
   SetCurrentMasterOutlineIndex(0);
   SetCurrentColorAreaIndex(0);
   levelInstance = GetLevelInstance(gallery + 1, true);
-  if (!levelInstance) return;
+  if (!levelInstance || (replay && levelInstance->gameObject()->name() != replay->picture)) {
+    // A recorded picture the table no longer has (or has another one in its place): nothing to replay.
+    if (replay) levelReplay->Refuse(LevelReplay::kOtherVersionText);
+    return;
+  }
+  if (replay && galleryPopup) galleryPopup->ShowPlaying();
   levelGallery = gallery;
   GetPencilInstance();
   BuildDecorations();
@@ -57,6 +69,10 @@ void Script::LoadLevelGallery(int gallery, int stepBegin) {
     scene().Destroy(measureObject);
   }
   cameraFitInstantly = true;
+  if (replay && LevelResume::Fingerprint(DescribeBuiltLevel()) != replay->fingerprint) {
+    levelReplay->Refuse(LevelReplay::kOtherVersionText);
+    return;
+  }
   StartRoutine(PlaySequenceGallery(0, stepBegin, false, false));
 }
 
@@ -64,6 +80,8 @@ Routine Script::PlaySequenceGallery(int /*startOutlineIndex*/, int startColorAre
                                     bool /*isBackPreviewStage*/) {
   StatExtension::stepGallery = 0;
   while (loadingController && loadingController->gameObject()->activeInHierarchy()) co_await NextFrame();
+  // A picture taken up where the player stopped is not recorded, as a resumed level is not.
+  BeginPlay(true, levelGallery, startColorAreaIndex > 0);
   if (startLineMark) startLineMark->Hide(false);
   if (endLineMark) endLineMark->Hide(false);
   FadeInDecorations();

@@ -58,9 +58,12 @@ void Script::OnWin() {
   if (drawMode == DrawMode::Gallery) {
     if (playUIController) playUIController->ShowWin(true);
     FitCamera(currentBound, false, true);
+    // A replay keeps nothing: the win it ends on was recorded when it was played.
+    if (replaying_) return;
     auto& done = profile.completedGalleryList;
     if (std::find(done.begin(), done.end(), levelGallery) == done.end()) done.push_back(levelGallery);
     RecordWinInAlbum(1.0f);
+    if (inputRecorder) inputRecorder->Finish(albumEntryId);
     return;
   }
   if (playUIController) playUIController->ShowWin(false);

@@ -149,6 +149,12 @@ void GalleryPopup::ChooseGallery(int indexGallery) {
   galleryLevel = indexGallery;
 }
 
+void GalleryPopup::ShowPlaying() {
+  SetActive(canvasUIMain, false);
+  SetActive(canvasUIGallery, false);
+  SetActive(canvasGameplayGallery, true);
+}
+
 void GalleryPopup::BackToMain() {
   if (canClose) {
     SetActive(canvasGameplayGallery, false);

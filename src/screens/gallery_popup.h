@@ -65,6 +65,8 @@ class GalleryPopup : public Component {
   void Close();
   void InitGalleryPopup();
   void ChooseGallery(int indexGallery);
+  // Shows the screen as while a picture is played (a replayed one: nothing of the player's is touched).
+  void ShowPlaying();
   void BackToMain();
   void ShowAlreadyDone(int levelGallery);
   void CloseDone();

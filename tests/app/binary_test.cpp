@@ -662,6 +662,49 @@ TEST(Binary, AnAlbumTimeLapseFromAnEarlierRunPlaysAndTheGameComesBackAsItWas) {
   EXPECT_EQ(StoredLevel(data), 2);
 }
 
+// A gallery picture is recorded from its play to its win and kept with its album entry; watched from the
+// album in a later run it plays to the same win: the same strokes in every area and the same screen once
+// the card takes touches, but for the confetti, whose pieces fly a little differently (see the report).
+TEST(Binary, AGalleryPictureIsRecordedAndItsAlbumTimeLapseEndsOnTheSameWin) {
+  fs::path home = TempDir("gallerywatch");
+  fs::path won = WriteScript("gallerywon", R"([{"until": "loading_done", "timeout": 10},
+      {"tap": "rectTransformGallery"}, {"until": "gallery_shown", "timeout": 5}, {"tap": "gallery_item:0"},
+      {"until": "gallery_play_shown", "timeout": 5}, {"play_gallery": "picture"}, {"until": "win_shown", "timeout": 10}])");
+  fs::path watched = WriteScript("gallerywatched", R"([{"until": "loading_done", "timeout": 10},
+      {"call": "WatchAlbum:1:1"}, {"until": "replay_playing", "timeout": 30}, {"until": "replay_done", "timeout": 200},
+      {"until": "win_shown", "timeout": 2}])");
+  const std::string common = " --headless --render last --size 540x960 --remove-ads yes --data-dir " + (home / "data").string();
+  Result a = RunBinary(common + " --script " + won.string() + " --screenshot " + (home / "won.png").string() +
+                       " --dump-state " + (home / "won.json").string());
+  ASSERT_EQ(a.code, 0) << a.err;
+  auto first = nlohmann::json::parse(ReadFile(home / "won.json"));
+  ASSERT_EQ(first["album"]["entries"].size(), 1u);
+  EXPECT_EQ(first["album"]["entries"][0]["kind"], "gallery");
+  EXPECT_TRUE(first["album"]["entries"][0]["hasRecording"].get<bool>());
+  EXPECT_TRUE(first["timelapse"]["last"]["gallery"].get<bool>());
+  EXPECT_EQ(first["timelapse"]["last"]["level"], 0);
+
+  Result b = RunBinary(common + " --script " + watched.string() + " --screenshot " + (home / "watched.png").string() +
+                       " --dump-state " + (home / "watched.json").string());
+  ASSERT_EQ(b.code, 0) << b.err;
+  auto second = nlohmann::json::parse(ReadFile(home / "watched.json"));
+  EXPECT_EQ(second["timelapse"]["replay"]["finished"], 1) << second["timelapse"].dump();
+  EXPECT_EQ(second["timelapse"]["replay"]["message"], "");
+  EXPECT_EQ(second["game"]["drawMode"], "Gallery");
+  EXPECT_EQ(second["game"]["areas"], first["game"]["areas"]) << "every area drawn and filled as it was";
+  EXPECT_EQ(second["album"]["entries"].size(), 1u) << "a replay adds no entry";
+
+  Png original = LoadPng(home / "won.png"), replayed = LoadPng(home / "watched.png");
+  ASSERT_EQ(original.width, 540) << IMG_GetError();
+  ASSERT_EQ(replayed.width, original.width);
+  ASSERT_EQ(replayed.height, original.height);
+  // The confetti falls through the top rows; below them the frames are the same to the pixel.
+  std::size_t differ = 0;
+  for (std::size_t i = 420u * static_cast<std::size_t>(original.width); i < original.rgb.size(); ++i)
+    differ += original.rgb[i] != replayed.rgb[i];
+  EXPECT_EQ(differ, 0u) << "pixels that differ below the confetti between the won frame and the replayed one";
+}
+
 // --export-timelapse replays the level won in the run into an animated GIF in the pictures folder; a run
 // with nothing to replay says so, exits 1 and still writes its dump.
 TEST(Binary, ExportTimelapseWritesAnAnimatedGifOfTheLevelWonOrSaysThereIsNone) {

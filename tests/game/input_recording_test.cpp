@@ -63,23 +63,47 @@ TEST(InputRecording, WhatIsWrittenReadsBackTheSameAndStaysSmall) {
   EXPECT_NEAR(back->DurationSeconds(), 640.0 / 60.0 + 0.031, 1e-4);
   // A header, three runs and five events: whole pixels take a byte or two, fractions four each.
   EXPECT_LT(bytes.size(), 110u);
+
+  InputRecording picture = Sample();
+  picture.gallery = true;
+  picture.level = 0;
+  auto gallery = InputRecording::Decode(Bytes(picture), fault, why);
+  ASSERT_TRUE(gallery) << why;
+  EXPECT_EQ(*gallery, picture);
+}
+
+// Version 1 had no kind byte after the level: its records are levels.
+TEST(InputRecording, AVersionOneRecordReadsAsALevel) {
+  InputRecording picture = Sample();
+  picture.gallery = true;
+  const std::string v2 = Bytes(picture);
+  std::string v1 = v2.substr(0, 4) + '\x01' + v2.substr(5, 1) + v2.substr(7);
+  InputRecording::Fault fault;
+  std::string why;
+  auto back = InputRecording::Decode(Resealed(v1), fault, why);
+  ASSERT_TRUE(back) << InputRecording::FaultName(fault) << ": " << why;
+  EXPECT_FALSE(back->gallery);
+  EXPECT_EQ(back->level, 12);
+  EXPECT_EQ(back->events, picture.events);
 }
 
 TEST(InputRecording, RefusesWhatIsNotAWholeRecordWithANamedFault) {
   using Fault = InputRecording::Fault;
   const std::string good = Bytes(Sample());
   std::string newer = good;
-  newer[4] = 2;
+  newer[4] = InputRecording::kVersion + 1;
   std::string flipped = good;
   flipped[20] = static_cast<char>(flipped[20] ^ 0x40);
-  // Offsets of the header's fields in Sample(): magic 4, version 1, level 1, "sun" 4, fingerprint 17,
-  // "Luna" 5, skin 1, seed 4, width 2, height 2 = the frame-run count at 41.
-  const std::size_t runsAt = 41;
+  // Offsets of the header's fields in Sample(): magic 4, version 1, level 1, kind 1, "sun" 4,
+  // fingerprint 17, "Luna" 5, skin 1, seed 4, width 2, height 2 = the frame-run count at 42.
+  const std::size_t runsAt = 42;
+  std::string unknownKind = good;
+  unknownKind[6] = 2;
   ASSERT_EQ(static_cast<std::uint8_t>(good[runsAt]), 3u);
   std::string manyRuns = good;
   manyRuns[runsAt] = 0x7F;
   std::string zeroWidth = good;
-  zeroWidth[37] = 0;  // width 1080 is 0xB8 0x08: a zero there ends it early, so everything after shifts
+  zeroWidth[38] = 0;  // width 1080 is 0xB8 0x08: a zero there ends it early, so everything after shifts
   std::string longFrame = good;
   const auto third = std::bit_cast<std::uint32_t>(0.5f);
   std::memcpy(&longFrame[runsAt + 1 + 2], &third, 4);  // the first run's length (its count 600 takes two bytes)
@@ -101,6 +125,7 @@ TEST(InputRecording, RefusesWhatIsNotAWholeRecordWithANamedFault) {
       {"cut inside the events, resealed", Resealed(good.substr(0, good.size() - 9) + "0000"), Fault::Truncated},
       {"more runs than bytes", Resealed(manyRuns), Fault::OutOfBounds},
       {"a zero-width screen", Resealed(zeroWidth), Fault::OutOfBounds},
+      {"a kind of picture it does not know", Resealed(unknownKind), Fault::Damaged},
       {"a frame of half a second", Resealed(longFrame), Fault::OutOfBounds},
       {"bytes after the events", Resealed(trailing), Fault::TrailingBytes},
   };
@@ -131,10 +156,10 @@ TEST(InputRecording, BoundsHoldBeforeAnythingIsAllocated) {
   EXPECT_FALSE(InputRecording::Decode(Bytes(noFrames), fault, why));
   EXPECT_EQ(fault, InputRecording::Fault::OutOfBounds) << why;
 
-  // The event count is the varint right after the runs: 41 + 1 + (2 + 4) + (1 + 4) + (1 + 4) = 58.
+  // The event count is the varint right after the runs: 42 + 1 + (2 + 4) + (1 + 4) + (1 + 4) = 59.
   std::string lying = bytes;
-  ASSERT_EQ(static_cast<std::uint8_t>(lying[58]), 5u);
-  lying[58] = 0x7F;
+  ASSERT_EQ(static_cast<std::uint8_t>(lying[59]), 5u);
+  lying[59] = 0x7F;
   EXPECT_FALSE(InputRecording::Decode(Resealed(lying), fault, why));
   EXPECT_EQ(fault, InputRecording::Fault::OutOfBounds) << why;
 }
