@@ -101,12 +101,14 @@ void AlbumPopup::OpenEntry(std::int64_t id) {
   if (entryCaption) entryCaption->text = Caption(*it) + "   " + DateText(it->date);
   if (watchButton) watchButton->gameObject()->SetActive(it->hasRecording && OnWatch);
   entryView->SetActive(true);
+  if (panelCloseButton) panelCloseButton->gameObject()->SetActive(false);
   Layout();
 }
 
 void AlbumPopup::CloseEntry() {
   openEntry = 0;
   if (entryView) entryView->SetActive(false);
+  if (panelCloseButton) panelCloseButton->gameObject()->SetActive(true);
 }
 
 void AlbumPopup::ExportEntry() {

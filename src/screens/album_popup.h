@@ -47,6 +47,8 @@ class AlbumPopup : public Component {
   Ref<Button> exportButton;
   Ref<Button> watchButton;  // shown for an entry with a time-lapse
   Ref<Button> entryCloseButton;
+  // The panel's own close button: put away while an entry is shown large, whose card has its own.
+  Ref<Button> panelCloseButton;
   // Canvas units along the bottom edge kept free (the ad banner's strip).
   float bottomReserve = 0.0f;
 

@@ -84,6 +84,7 @@ AlbumPopup* BuildAlbumPopup(Scene& scene, GameObject* canvasRoot, const AlbumPop
   popup->panel = shell.panelRect;
   popup->bottomReserve = bottomReserve;
   popup->cardArt = a.plain;
+  popup->panelCloseButton = shell.close;
   Ref<AlbumPopup> p = popup;
   shell.close->onClick.AddListener([p] {
     if (p) p->Close();
