@@ -664,7 +664,7 @@ TEST(Binary, AnAlbumTimeLapseFromAnEarlierRunPlaysAndTheGameComesBackAsItWas) {
 
 // A gallery picture is recorded from its play to its win and kept with its album entry; watched from the
 // album in a later run it plays to the same win: the same strokes in every area and the same screen once
-// the card takes touches, but for the confetti, whose pieces fly a little differently (see the report).
+// the card takes touches, but for the confetti, whose pieces fly a little differently.
 TEST(Binary, AGalleryPictureIsRecordedAndItsAlbumTimeLapseEndsOnTheSameWin) {
   fs::path home = TempDir("gallerywatch");
   fs::path won = WriteScript("gallerywon", R"([{"until": "loading_done", "timeout": 10},
@@ -683,6 +683,9 @@ TEST(Binary, AGalleryPictureIsRecordedAndItsAlbumTimeLapseEndsOnTheSameWin) {
   EXPECT_TRUE(first["album"]["entries"][0]["hasRecording"].get<bool>());
   EXPECT_TRUE(first["timelapse"]["last"]["gallery"].get<bool>());
   EXPECT_EQ(first["timelapse"]["last"]["level"], 0);
+  // The run quit on the win card, before DONE: the picture is still stored as finished.
+  auto stored = nlohmann::json::parse(db::Prefs::Open(home / "data" / "prefs.sqlite3")->GetString("user_data"));
+  EXPECT_EQ(stored["completedGalleryList"], nlohmann::json::array({0})) << stored.dump();
 
   Result b = RunBinary(common + " --script " + watched.string() + " --screenshot " + (home / "watched.png").string() +
                        " --dump-state " + (home / "watched.json").string());
