@@ -724,6 +724,7 @@ ojson GallerySection(Scene& scene) {
   g["canClose"] = popup->canClose;
   g["alreadyDoneShown"] = popup->isAlreadyDoneShown();
   g["inPlayShown"] = popup->canvasGameplayGallery && Shown(popup->canvasGameplayGallery->gameObject());
+  g["plateShown"] = popup->galleryPlate && Shown(popup->galleryPlate.get());
   g["isDrawGallery"] = popup->isDrawGallery;
   g["galleryLevel"] = popup->galleryLevel;
   const ScrollRect* list = scene.FindFirst<ScrollRect>(true);

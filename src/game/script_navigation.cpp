@@ -17,6 +17,7 @@
 #include "presentation/capture_image_ui_controller.h"
 #include "presentation/random_string_extentions.h"
 #include "profile/album.h"
+#include "screens/gallery_popup.h"
 #include "screens/play_ui_controller.h"
 #include "services/ads_utility.h"
 #include "services/analytics_service.h"
@@ -57,6 +58,7 @@ void Script::OnWin() {
   UserData& profile = CurrentProfile();
   if (drawMode == DrawMode::Gallery) {
     if (playUIController) playUIController->ShowWin(true);
+    if (galleryPopup) galleryPopup->ShowWon();
     FitCamera(currentBound, false, true);
     // A replay keeps nothing: the win it ends on was recorded when it was played.
     if (replaying_) return;

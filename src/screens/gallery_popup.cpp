@@ -144,6 +144,7 @@ void GalleryPopup::ChooseGallery(int indexGallery) {
   } else {
     SetActive(canvasGameplayGallery, true);
   }
+  if (galleryPlate) galleryPlate->SetActive(true);
   const int step = StartStepOf(Profile().stepBeginGallery, indexGallery);
   if (OnPlayGallery) OnPlayGallery(indexGallery, step);
   galleryLevel = indexGallery;
@@ -153,6 +154,11 @@ void GalleryPopup::ShowPlaying() {
   SetActive(canvasUIMain, false);
   SetActive(canvasUIGallery, false);
   SetActive(canvasGameplayGallery, true);
+  if (galleryPlate) galleryPlate->SetActive(true);
+}
+
+void GalleryPopup::ShowWon() {
+  if (galleryPlate) galleryPlate->SetActive(false);
 }
 
 void GalleryPopup::BackToMain() {

@@ -29,6 +29,7 @@ class GalleryPopup : public Component {
   Ref<CanvasGroup> canvasUIMain;
   Ref<CanvasGroup> canvasUIGallery;
   Ref<CanvasGroup> canvasGameplayGallery;
+  Ref<GameObject> galleryPlate;  // the "GALLERY" title of the in-play UI
   Ref<Button> buttonDone;            // the already-done panel's button; shaken
   Ref<CanvasGroup> panelAlreadyDone;
   Ref<GameObject> alreadyDoneObj;    // the card inside that panel; scaled in
@@ -67,6 +68,8 @@ class GalleryPopup : public Component {
   void ChooseGallery(int indexGallery);
   // Shows the screen as while a picture is played (a replayed one: nothing of the player's is touched).
   void ShowPlaying();
+  // The picture is won: its win card's ribbon takes the place of the title.
+  void ShowWon();
   void BackToMain();
   void ShowAlreadyDone(int levelGallery);
   void CloseDone();

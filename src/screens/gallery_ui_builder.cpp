@@ -177,6 +177,7 @@ GalleryUI BuildGalleryUI(Scene& scene, const GalleryUiAssets& a, int pictureCoun
   GameObject* plate = Element(scene, "GalleryPlate", inPlay->gameObject(), kTop, {0.0f, -120.0f}, {440.0f, 124.0f});
   Stretched(plate, a.pill, Hex(0xFFFFFF, 0.96f));
   AddText(Filler(scene, "Title", plate), "GALLERY", 60.0f, true, kInk);
+  popup->galleryPlate = plate;
   inPlay->gameObject()->SetActive(false);
   return ui;
 }

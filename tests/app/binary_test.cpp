@@ -683,6 +683,7 @@ TEST(Binary, AGalleryPictureIsRecordedAndItsAlbumTimeLapseEndsOnTheSameWin) {
   EXPECT_TRUE(first["album"]["entries"][0]["hasRecording"].get<bool>());
   EXPECT_TRUE(first["timelapse"]["last"]["gallery"].get<bool>());
   EXPECT_EQ(first["timelapse"]["last"]["level"], 0);
+  EXPECT_FALSE(first["gallery"]["plateShown"].get<bool>()) << "the win card's ribbon, not the title, at the top";
   // The run quit on the win card, before DONE: the picture is still stored as finished.
   auto stored = nlohmann::json::parse(db::Prefs::Open(home / "data" / "prefs.sqlite3")->GetString("user_data"));
   EXPECT_EQ(stored["completedGalleryList"], nlohmann::json::array({0})) << stored.dump();
