@@ -103,12 +103,15 @@ TEST(EventUploader, BatchesWaitInTheOutboxUntilTheCollectorTakesThem) {
     log.Flush();
     log.LogEvent("second", {});
     log.Flush();
-    // Two refusals wait 2 and 4 s before the next try; both batches then go out, oldest first.
+    // Two refusals wait 2 and 4 s before the next try; both batches then go out, oldest first. A batch
+    // leaves the outbox only once its answer is read, a moment after the collector has taken it.
     for (int i = 0; i < 300; ++i) {
+      std::size_t got = 0;
       {
         std::lock_guard<std::mutex> lock(m);
-        if (received.size() == 2) break;
+        got = received.size();
       }
+      if (got == 2 && uploader->PendingBatches() == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(uploader->PendingBatches(), 0u);
