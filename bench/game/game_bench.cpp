@@ -30,6 +30,7 @@
 #include "app/options.h"
 #include "app/picture_export.h"
 #include "app/play_scene.h"
+#include "play_session.h"
 #include "game/level_collection.h"
 #include "game/gallery_thumbnails.h"
 #include "game/level_controller.h"
@@ -98,27 +99,6 @@ double FrameMemcpyMs(int width, int height) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
 }
-
-struct Session {
-  std::unique_ptr<FrameLoop> loop = std::make_unique<FrameLoop>(1.0f / 60.0f);
-
-  Session() {
-    Prefs::SetShared(std::make_shared<Prefs>());
-    UserData::ResetForTests();
-    Input::Reset();
-    Random::Seed(1);
-    Scene& scene = loop->scene();
-    SingletonComponentBase::SetLoadedScene(&scene);
-    PlaySceneOptions options;
-    scene.SetBuilder([options](Scene& s) { BuildPlayScene(s, options); });
-    RegisterGameAutomation(scene, options);
-    scene.Load();
-  }
-  ~Session() {
-    loop.reset();
-    SingletonComponentBase::SetLoadedScene(nullptr);
-  }
-};
 
 // The loading screen still covers the scene's start.
 bool LoadingUp(Scene& scene) {

@@ -21,6 +21,7 @@
 #include "app/game_automation.h"
 #include "app/options.h"
 #include "app/play_scene.h"
+#include "play_session.h"
 #include "game/input_recorder.h"
 #include "game/script.h"
 #include "platform/core/device.h"
@@ -47,19 +48,9 @@ bool PrepareAssets() {
 
 // Plays level `level` to its win on a fresh scene; the recording, when `record`, is left in `out`.
 bool PlayLevel(int level, bool record, std::optional<InputRecording>& out, std::string& error) {
-  Prefs::SetShared(std::make_shared<Prefs>());
-  UserData::ResetForTests();
-  UserData::Load(false);
-  UserData::current->level = level;
-  Input::Reset();
-  Random::Seed(1);
-  auto loop = std::make_unique<FrameLoop>(1.0f / 60.0f);
+  Session session(level);
+  FrameLoop* loop = session.loop.get();
   Scene& scene = loop->scene();
-  SingletonComponentBase::SetLoadedScene(&scene);
-  PlaySceneOptions options;
-  scene.SetBuilder([options](Scene& s) { BuildPlayScene(s, options); });
-  RegisterGameAutomation(scene, options);
-  scene.Load();
   // The controller starts in the first frame; before it, its recorder can be taken away.
   if (!record)
     if (Script* s = game_automation::FindScript(scene)) s->inputRecorder.reset();
@@ -72,8 +63,6 @@ bool PlayLevel(int level, bool record, std::optional<InputRecording>& out, std::
   loop->Step();  // the win's recording is put together at the end of its frame
   if (auto* recorder = scene.FindFirst<InputRecorder>(true)) out = recorder->last();
   error = runner.error();
-  loop.reset();
-  SingletonComponentBase::SetLoadedScene(nullptr);
   return error.empty();
 }
 

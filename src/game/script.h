@@ -232,6 +232,8 @@ class Script : public Component {
   void ApplyResumedAreas();
   // Leaves the regular level's resume point as stored: nothing played from here on writes over it.
   void ForgetLevelResume();
+  // Lets go of the resume point waiting to be applied and of the progress not yet stored.
+  void DropPendingResume();
   // The level's play begins (the loading screen has gone): the random source is seeded again from the
   // level's seed, and the recorder (or the replay) counts frames from here.
   void BeginLevelPlay();

@@ -53,12 +53,7 @@ std::string Script::DescribeBuiltLevel() const {
 
 void Script::TakeResumePoint(int& startOutline, int& startArea) {
   levelWon_ = false;
-  pendingResume_.reset();
-  pendingChoice_ = -1;
-  pendingInked_ = 0.0f;
-  pendingStrokes_.clear();
-  pendingReached_.clear();
-  progressUnsaved_ = false;
+  DropPendingResume();
   resumedFrom.reset();
   resumeDropped.clear();
   resumePartsDropped.clear();
@@ -141,13 +136,17 @@ void Script::ApplyResumedAreas() {
   pendingResume_.reset();
 }
 
-void Script::ForgetLevelResume() {
+void Script::DropPendingResume() {
   pendingResume_.reset();
   pendingChoice_ = -1;
   pendingInked_ = 0.0f;
   pendingStrokes_.clear();
   pendingReached_.clear();
   progressUnsaved_ = false;
+}
+
+void Script::ForgetLevelResume() {
+  DropPendingResume();
   levelFingerprint_.clear();
 }
 
