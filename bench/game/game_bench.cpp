@@ -9,13 +9,16 @@
 // picture's two thumbnails, and one picture's (what one frame pays while they are baked at start-up),
 // against one fully redrawn play frame at 1080 × 1920; and the longest frame while the gallery list
 // first opens against a typical play frame. And what a win's album entry costs (see album_add and
-// album_thumbnail below).
+// album_thumbnail below). With DB_FRAME_RECORD set to a file name, the 1080 × 1920 level also writes one
+// line per frame there (stage, time, what the renderer drew), to tell which frames are the heavy ones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -113,6 +116,32 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// One line per frame of what the renderer did, as comma-separated values under a header.
+class FrameRecord {
+ public:
+  explicit FrameRecord(const char* path) {
+    if (!path || !*path) return;
+    out_.open(path);
+    if (!out_) {
+      std::fprintf(stderr, "cannot write %s\n", path);
+      return;
+    }
+    out_ << "frame,stage,ms,damage_rects,damaged_pixels,camera_moved,triangles,renderers,masked,"
+            "masked_pixels,composite_pixels,composites_drawn,ui_items,rasters_made\n";
+  }
+  void Add(const char* stage, double ms, const sdl::SdlRenderer::Stats& s) {
+    if (!out_) return;
+    out_ << frame_++ << ',' << stage << ',' << ms << ',' << s.damageRects << ',' << s.damagedPixels << ','
+         << (s.cameraMoved ? 1 : 0) << ',' << s.triangles << ',' << s.renderers << ',' << s.masked << ','
+         << s.maskedPixels << ',' << s.compositePixels << ',' << s.compositesDrawn << ',' << s.uiItems << ','
+         << s.rastersMade << '\n';
+  }
+
+ private:
+  std::ofstream out_;
+  int frame_ = 0;
+};
+
 // One level from a fresh scene to the win panel, frame by frame as the headless loop runs it.
 void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int height = kHeight) {
   sdl::SdlBackend* backend = Prepare(width, height);
@@ -122,6 +151,7 @@ void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int 
   }
   std::vector<double> frameMs, traceMs, colourMs;
   double frames = 0.0, seconds = 0.0;
+  FrameRecord record(render && width == kPhoneWidth ? std::getenv("DB_FRAME_RECORD") : nullptr);
   for (auto _ : state) {
     Session session;
     Scene& scene = session.loop->scene();
@@ -144,6 +174,7 @@ void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int 
       frameMs.push_back(ms);
       if (tracing) traceMs.push_back(ms);
       if (colouring) colourMs.push_back(ms);
+      record.Add(tracing ? "tracing" : colouring ? "colouring" : "other", ms, backend->renderer().lastStats());
       frames += 1.0;
     }
     seconds += std::chrono::duration<double>(Clock::now() - levelStart).count();

@@ -231,6 +231,7 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
   drew_ = false;
   if (width <= 0 || height <= 0) return;
+  const std::uint64_t rastersBefore = textures_.rastersMade();
   Screen::SetResolution(width, height);
   bool haveLayer = EnsureLayer(width, height);
   // Paint that logic asked for since the last frame, before anything shows it.
@@ -239,6 +240,10 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   Rgba bg = cam ? cam->backgroundColor : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
   bool clear = !cam || cam->clearFlags == CameraClearFlags::SolidColor;
   worldToPixels_ = Projection(cam, width, height);
+  const Matrix2D& was = lastWorldToPixels_;
+  stats_.cameraMoved = was.a != worldToPixels_.a || was.b != worldToPixels_.b || was.c != worldToPixels_.c ||
+                       was.d != worldToPixels_.d || was.tx != worldToPixels_.tx || was.ty != worldToPixels_.ty;
+  lastWorldToPixels_ = worldToPixels_;
 
   // Build: what every renderer and UI element draws, and where that differs from the last frame.
   masks_.clear();
@@ -318,6 +323,7 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
     SDL_RenderSetClipRect(renderer_, nullptr);
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  stats_.rastersMade = static_cast<int>(textures_.rastersMade() - rastersBefore);
   textures_.EndFrame();
   texts_.EndFrame();
   for (auto it = composites_.begin(); it != composites_.end();) {
@@ -369,6 +375,7 @@ bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
     SDL_RenderFillRect(renderer_, &local);
     moved.Draw(renderer_);
     stats_.triangles += moved.triangleCount();
+    stats_.compositePixels += region.Area();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderTarget(renderer_, previous);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -389,6 +396,7 @@ void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
         SDL_Rect src{0, 0, dst.w, dst.h};
         SDL_RenderCopy(renderer_, it->second.texture, &src, &dst);
         ++stats_.triangles;
+        ++stats_.compositesDrawn;
         continue;
       }
     }
@@ -494,6 +502,7 @@ void SdlRenderer::DrawMasked(const Mask& mask, const std::vector<Batch>& batches
   PixelBox box = PixelBox{x0, y0, x1, y1}.Intersection(clip);
   if (box.empty()) return;  // nothing of it falls inside the mask (and the redrawn part) on screen
   SDL_Rect region = box.ToSdl();
+  stats_.maskedPixels += box.Area();
   if (!EnsureScratch()) {
     FlushBatches(batches);
     return;

@@ -68,6 +68,11 @@ class SdlRenderer final : public RenderDevice {
     int uiItems = 0;
     int damageRects = 0;
     long long damagedPixels = 0;
+    bool cameraMoved = false;        // the world maps to other pixels than in the frame before
+    long long maskedPixels = 0;      // drawn into the scratch target and through a mask
+    long long compositePixels = 0;   // drawn into composites
+    int compositesDrawn = 0;         // items blitted from a composite
+    int rastersMade = 0;             // images rasterised at a new size
   };
   const Stats& lastStats() const { return stats_; }
 
@@ -154,6 +159,7 @@ class SdlRenderer final : public RenderDevice {
   bool worldOnly_ = false;  // RenderWorld: the canvas is not collected
   std::uint64_t frameKey_ = 0;
   Matrix2D worldToPixels_;
+  Matrix2D lastWorldToPixels_;
   std::vector<Mask> masks_;
   std::vector<Item> items_;
   std::size_t itemCount_ = 0;

@@ -255,6 +255,7 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   if (best) return use(*best);
   e->lastNewRaster = frame_;
   e->everRasterised = true;
+  ++rastersMade_;
   std::string error;
   SDL_Surface* surf = RasteriseSvg(e->bytes, w, h, error);
   if (!surf) {

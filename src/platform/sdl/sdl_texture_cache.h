@@ -52,6 +52,8 @@ class TextureCache {
   void EndFrame();
   std::uint64_t frame() const { return frame_; }
   std::size_t rasterCount() const;
+  // How many rasters of SVG images were made so far.
+  std::uint64_t rastersMade() const { return rastersMade_; }
 
  private:
   struct Entry;
@@ -60,6 +62,7 @@ class TextureCache {
   SDL_Renderer* renderer_;
   std::vector<std::weak_ptr<Entry>> entries_;
   std::uint64_t frame_ = 0;
+  std::uint64_t rastersMade_ = 0;
 };
 
 }  // namespace db::sdl
