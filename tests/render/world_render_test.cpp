@@ -1,6 +1,7 @@
 // Pixel tests of the world pass: render textures, the ink line, the mask, the pattern, clear modes.
 #include <gtest/gtest.h>
 
+#include "platform/sdl/sdl_renderer.h"
 #include "render_fixture.h"
 
 namespace db::test {
@@ -320,6 +321,59 @@ TEST(MaskMaterial, ShowsEachPaintOfItsTextureInsideTheTriangle) {
   EXPECT_TRUE(Near(World(img, 30, -45), kGreen, 2));
   RenderTexture::ReleaseTemporary(paint);
   RenderTexture::ReleaseTemporary(other);
+}
+
+// An area of a plain material over its opaque paint (every area not being coloured) is drawn from a
+// composite too, in its plain colour while the paint holds one colour and textured once painted: each
+// clear and each paint shows in the frame after, so does a sprite passing over it, and a move half off
+// the screen's edge.
+TEST(AreaComposite, ShowsEachClearPaintAndMoveInTheFrameAfter) {
+  Stage stage;
+  auto paint = RenderTexture::GetTemporary(64, 64);
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+  queue.Clear(paint, {1, 1, 1, 1});
+  auto mat = std::make_shared<Material>(ShaderKind::UnlitTexture, "area");
+  mat->SetMainTexture(paint);
+  MeshRenderer* area = stage.AddMesh("area", AreaTriangle(), mat, 0);
+  MeshRenderer* passer = stage.AddMesh("passer", Quad(-5, -5, 5, 5), Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}), 1);
+  passer->gameObject()->transform().localPosition = {-30, -40, 0};
+  const sdl::SdlRenderer& renderer = stage.backend->renderer();
+  sdl::Capture img = stage.Render();
+  EXPECT_GT(renderer.lastStats().compositesDrawn, 0) << "the area is drawn from its composite";
+  EXPECT_TRUE(Near(World(img, 0, -40), kWhite, 2));
+  EXPECT_TRUE(Near(World(img, -30, -40), kGreen, 2));
+  EXPECT_TRUE(Near(World(img, -58, 20), kBlack, 0)) << "outside the triangle";
+
+  auto blue = Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1});
+  queue.DrawMesh(paint, *Quad(32, 0, 64, 16), *blue);  // world x 0..60, y -60..-30
+  passer->gameObject()->transform().localPosition = {0, 0, 0};
+  img = stage.Render();
+  EXPECT_GT(renderer.lastStats().compositesDrawn, 0);
+  EXPECT_TRUE(Near(World(img, 20, -45), kBlue, 2)) << "painted";
+  EXPECT_TRUE(Near(World(img, -20, -45), kWhite, 2));
+  EXPECT_TRUE(Near(World(img, -30, -40), kWhite, 2)) << "where the sprite was";
+  EXPECT_TRUE(Near(World(img, 0, 0), kGreen, 2)) << "where the sprite is";
+
+  queue.Clear(paint, {1, 0, 0, 1});
+  img = stage.Render();
+  EXPECT_TRUE(Near(World(img, 20, -45), kRed, 2)) << "cleared to one colour again";
+  EXPECT_TRUE(Near(World(img, -20, -45), kRed, 2));
+  EXPECT_TRUE(Near(World(img, 0, 0), kGreen, 2));
+
+  // Half off the left edge (world x -100), then a frame without change.
+  area->gameObject()->transform().localPosition = {-90, 0, 0};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame == 0 ? "moved" : "the frame after");
+    img = stage.Render();
+    if (frame == 0) {
+      EXPECT_GT(renderer.lastStats().compositesDrawn, 0);
+    }
+    EXPECT_TRUE(Near(World(img, -90, -45), kRed, 2));
+    EXPECT_TRUE(Near(World(img, -60, -45), kRed, 2));
+    EXPECT_TRUE(Near(World(img, 20, -45), kBlack, 0)) << "nothing left where it was";
+    EXPECT_TRUE(Near(World(img, 0, 0), kGreen, 2));
+  }
+  RenderTexture::ReleaseTemporary(paint);
 }
 
 TEST(PatternMaterial, TilesByScaleAndOffsetAndFadesByAlpha) {

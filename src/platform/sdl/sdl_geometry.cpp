@@ -282,6 +282,12 @@ bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
   return true;
 }
 
+bool Batch::AllBlitted() const {
+  for (std::size_t t = 0; t + 2 < indices_.size(); t += 6)
+    if (!IsBlittedQuad(vertices_, indices_, t)) return false;
+  return true;
+}
+
 bool Batch::Bounds(Vec4& out) const {
   if (vertices_.empty()) return false;
   Vec4 b = EmptyBounds();

@@ -92,6 +92,8 @@ class Batch {
   // they are (far outside the target, or too large for its integer arithmetic with this texture) are
   // cut and split first.
   bool Draw(SDL_Renderer* renderer) const;
+  // Whether every triangle belongs to a rectangle SDL blits (see IsBlittedQuad).
+  bool AllBlitted() const;
   // The batch's vertices bounds in pixels (min x, min y, max x, max y); false when empty.
   bool Bounds(Vec4& out) const;
   // A hash of everything the batch draws: texture, blending, vertices and triangles.

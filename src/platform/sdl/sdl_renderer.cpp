@@ -385,6 +385,13 @@ bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
   return true;
 }
 
+bool SdlRenderer::Composable(const std::vector<Batch>& batches) const {
+  // Held opaque inside its triangles and transparent around them, it blits as the same pixels. Not for
+  // a picture drawn once at another size (nothing would reuse it), nor for what SDL blits already.
+  return !worldOnly_ && batches.size() == 1 && batches.front().blend == SDL_BLENDMODE_NONE &&
+         !batches.front().AllBlitted();
+}
+
 void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
   for (std::size_t i = 0; i < itemCount_; ++i) {
     const Item& item = items_[i];
@@ -461,7 +468,7 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
       // Moving frame after frame (a camera zoom): drawn as it is until it settles, not composed anew
       // every frame.
       if (c.moved) item.composite = 0;
-      c.moved = true;
+      c.moved = c.texture != nullptr;  // a first build is no move
     } else {
       c.moved = false;
       if (!c.whole) c.stale = c.stale.Union(painted.Intersection(box));
@@ -603,8 +610,7 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
         }
         m.hash = h;
         // Its opaque paint is drawn from a composite kept between frames.
-        if (batches.size() == 1 && batches.front().texture && batches.front().blend == SDL_BLENDMODE_NONE)
-          items_[itemCount_].composite = key | 1u;
+        if (Composable(batches)) items_[itemCount_].composite = key | 1u;
         CommitItem(key, false, -1, tint, 0);
         masks_.push_back(std::move(m));
         ++stats_.renderers;
@@ -622,6 +628,8 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   if (batches.empty()) return;
   int mask = MaskFor(r);
   if (mask >= 0) ++stats_.masked;
+  // An opaque mesh of its own (a colour area with its paint or its plain colour) is drawn from a composite.
+  if (mask < 0 && r.rendererKind() == RendererKind::Mesh && Composable(batches)) items_[itemCount_].composite = key | 1u;
   CommitItem(key, false, mask, tint, mask >= 0 ? masks_[static_cast<std::size_t>(mask)].hash : 0);
 }
 

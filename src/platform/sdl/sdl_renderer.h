@@ -104,8 +104,8 @@ class SdlRenderer final : public RenderDevice {
     std::uint64_t composite = 0;  // key into composites_ when drawn from one (0: drawn as it is)
   };
 
-  // An opaque paint seen through a shape (a colour area while it is coloured), kept drawn at target
-  // size so a frame blits one rectangle instead of filling every textured triangle again. Redrawn whole
+  // An opaque mesh (a colour area: its paint or its plain colour seen through its shape), kept drawn at
+  // target size so a frame blits one rectangle instead of filling every triangle again. Redrawn whole
   // when its triangles or paint texture change, and only where painted otherwise.
   struct Composite {
     SDL_Texture* texture = nullptr;
@@ -127,6 +127,8 @@ class SdlRenderer final : public RenderDevice {
   void FlushBatches(const std::vector<Batch>& batches);
   void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
   void DrawPass(const PixelBox& clip, bool ui);
+  // Whether an item of these batches is drawn from a composite.
+  bool Composable(const std::vector<Batch>& batches) const;
   // Brings the composite of `item` up to date; false when it cannot be had (the item is drawn as it is).
   bool UpdateComposite(const Item& item, Composite& c);
   // Render textures painted since the last frame: the painted part, in SDL texture coordinates.
