@@ -59,6 +59,12 @@ struct Shader {
 
 enum class ShaderKind { Sprite, UnlitTexture, InkLine, Mask, Draw, Pattern, VertexColour };
 
+// A number no change of a mesh, a property sheet or a line's points got before. Their version() is taken
+// from it at every change, so one version never stands for two contents, even across objects: a copy
+// keeps its source's version (the same content) and an object made later at a freed one's address
+// cannot be mistaken for it. The backend keys what it keeps between frames by these.
+std::uint64_t NextRenderVersion();
+
 // ---------------------------------------------------------------------------------------------------
 // Textures and sprites
 
@@ -121,13 +127,13 @@ using SpritePtr = std::shared_ptr<Sprite>;
 // Meshes
 
 // Vertex positions, one UV channel, optional vertex colours and one 32-bit triangle list. Every change
-// bumps version() so the backend knows to re-upload. Setters copy into the existing storage, so a mesh
-// rebuilt every frame keeps its capacity.
+// gives it a new version() (see NextRenderVersion) so the backend knows to re-upload. Setters copy into
+// the existing storage, so a mesh rebuilt every frame keeps its capacity.
 class Mesh {
  public:
   Mesh() = default;
   explicit Mesh(std::string n) : name(std::move(n)) {}
-  Mesh(const Mesh&) = default;  // a copy is a new mesh with the same data (and its own version)
+  Mesh(const Mesh&) = default;  // a copy is a new mesh with the same data (and version)
   Mesh& operator=(const Mesh&) = default;
 
   std::string name;
@@ -188,7 +194,10 @@ class PropertySheet {
   std::shared_ptr<Texture> GetTexture(int id) const;
   bool HasProperty(int id) const;
   bool empty() const { return values_.empty(); }
-  void Clear() { values_.clear(); ++version_; }
+  void Clear() {
+    values_.clear();
+    version_ = NextRenderVersion();
+  }
   std::uint64_t version() const { return version_; }
   const std::vector<std::pair<int, MaterialValue>>& values() const { return values_; }
 
@@ -314,7 +323,7 @@ class LineRenderer : public Renderer {
   void SetPosition(int index, Vec3 p);
   Vec3 GetPosition(int index) const { return positions_.at(static_cast<std::size_t>(index)); }
   const std::vector<Vec3>& positions() const { return positions_; }
-  std::uint64_t version() const { return version_; }  // bumped by every change of positions
+  std::uint64_t version() const { return version_; }  // new at every change of positions
 
   // Fills `mesh` with the ribbon in the positions' own space: two vertices per position (right side,
   // then left), one more pair closing the loop when `loop`, UV0 as described above, vertex colours

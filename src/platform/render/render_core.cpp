@@ -21,12 +21,15 @@ PropertyRegistry& Registry() {
 }
 
 std::atomic<std::uint64_t> g_nextTextureId{1};
+std::atomic<std::uint64_t> g_nextRenderVersion{1};
 
 int g_screenWidth = 1080;
 int g_screenHeight = 1920;
 int g_refreshRate = 60;
 
 }  // namespace
+
+std::uint64_t NextRenderVersion() { return g_nextRenderVersion.fetch_add(1, std::memory_order_relaxed); }
 
 int Shader::PropertyToID(std::string_view name) {
   PropertyRegistry& r = Registry();

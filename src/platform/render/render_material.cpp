@@ -11,7 +11,7 @@ std::atomic<std::uint64_t> g_nextRendererSequence{1};
 }
 
 void PropertySheet::Set(int id, MaterialValue v) {
-  ++version_;
+  version_ = NextRenderVersion();
   for (auto& [key, value] : values_) {
     if (key == id) {
       value = std::move(v);

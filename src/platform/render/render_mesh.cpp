@@ -13,22 +13,22 @@ void Mesh::Clear() {
   colors_.clear();
   triangles_.clear();
   bounds_ = {0.0f, 0.0f, 0.0f, 0.0f};
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void Mesh::SetVertices(std::span<const Vec3> vertices) {
   vertices_.assign(vertices.begin(), vertices.end());
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void Mesh::SetUVs(std::span<const Vec2> uvs) {
   uv_.assign(uvs.begin(), uvs.end());
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void Mesh::SetColors(std::span<const Rgba> colours) {
   colors_.assign(colours.begin(), colours.end());
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void Mesh::SetTriangles(std::span<const std::uint32_t> indices) {
@@ -43,7 +43,7 @@ void Mesh::SetTriangles(std::span<const std::uint32_t> indices) {
   }
   triangles_.assign(indices.begin(), indices.end());
   RecalculateBounds();
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void Mesh::RecalculateBounds() {
@@ -63,17 +63,17 @@ bool Mesh::IndicesInRange() const {
 
 void LineRenderer::SetPositionCount(int n) {
   positions_.resize(static_cast<std::size_t>(std::max(0, n)));
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void LineRenderer::SetPositions(std::span<const Vec3> points) {
   positions_.assign(points.begin(), points.end());
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
   positions_.at(static_cast<std::size_t>(index)) = p;
-  ++version_;
+  version_ = NextRenderVersion();
 }
 
 void LineRenderer::BakeMesh(Mesh& mesh) const {

@@ -35,18 +35,25 @@ PixelBox PixelBox::Around(float minX, float minY, float maxX, float maxY) {
 }
 
 void DamageTracker::Begin() {
-  Frame& f = frames_[current_];
-  f.items.clear();
-  f.pieces.clear();
+  ++frame_;
+  order_ = 0;
+  lastOrder_ = 0;
+  anyInOrder_ = false;
   boxes_.clear();
   stretched_.clear();
 }
 
+bool DamageTracker::InOrder(std::size_t lastPlace) {
+  if (anyInOrder_ && lastPlace < lastOrder_) return false;
+  anyInOrder_ = true;
+  lastOrder_ = lastPlace;
+  return true;
+}
+
 PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& batches, std::uint64_t salt) {
-  Frame& f = frames_[current_];
-  Item item;
-  item.key = key;
-  item.first = f.pieces.size();
+  pieces_.clear();
+  itemStretched_.clear();
+  PixelBox box;
   for (const Batch& b : batches) {
     std::uint64_t batchHash = kSeed;
     std::uint64_t serial = TextureSerial(b.texture);
@@ -72,8 +79,8 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
         if (!whole || std::fabs(dw - sw) > 0.01f || std::fabs(dh - sh) > 0.01f) {
           Vec4 qb = TriangleBounds(p0, p2, vs[static_cast<std::size_t>(idx[t + 1])]);
           Vec4 qc = TriangleBounds(p0, p2, vs[static_cast<std::size_t>(idx[t + 2])]);
-          stretched_.push_back(PixelBox::Around(std::min(qb.x, qc.x), std::min(qb.y, qc.y), std::max(qb.z, qc.z),
-                                                std::max(qb.w, qc.w)));
+          itemStretched_.push_back(PixelBox::Around(std::min(qb.x, qc.x), std::min(qb.y, qc.y),
+                                                    std::max(qb.z, qc.z), std::max(qb.w, qc.w)));
         }
       }
       std::uint64_t h = batchHash;
@@ -86,13 +93,61 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
       Piece p;
       p.hash = h;
       p.box = PixelBox::Around(tb.x, tb.y, tb.z, tb.w);
-      item.box = item.box.Union(p.box);
-      f.pieces.push_back(p);
+      box = box.Union(p.box);
+      pieces_.push_back(p);
     }
   }
-  item.count = f.pieces.size() - item.first;
-  f.items.push_back(item);
-  return item.box;
+  stretched_.insert(stretched_.end(), itemStretched_.begin(), itemStretched_.end());
+
+  auto [it, added] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  const std::size_t place = order_++;
+  if (!added && e.frame == frame_) {
+    // Handed in twice this frame: nothing tells the two apart, so all of both is damaged, now and
+    // (as a changed item) next frame.
+    AddDamage(box);
+    e.twice = true;
+    e.box = e.box.Union(box);
+    return box;
+  }
+  if (added || e.frame + 1 != frame_) {
+    AddDamage(box);
+  } else if (e.twice || !InOrder(e.order)) {
+    // Drawn in another order than before: whatever it overlaps may now show differently.
+    AddDamage(box.Union(e.box));
+  } else {
+    // Only what lies between the common start and the common end of the two lists changed.
+    const Piece* a = e.pieces.data();
+    const Piece* b = pieces_.data();
+    std::size_t na = e.pieces.size(), nb = pieces_.size(), head = 0, tail = 0;
+    while (head < na && head < nb && a[head].hash == b[head].hash) ++head;
+    while (tail < na - head && tail < nb - head && a[na - 1 - tail].hash == b[nb - 1 - tail].hash) ++tail;
+    PixelBox changed;
+    for (std::size_t k = head; k < na - tail; ++k) changed = changed.Union(a[k].box);
+    for (std::size_t k = head; k < nb - tail; ++k) changed = changed.Union(b[k].box);
+    AddDamage(changed);
+  }
+  e.pieces.swap(pieces_);
+  e.stretched.swap(itemStretched_);
+  e.box = box;
+  e.salt = salt;
+  e.frame = frame_;
+  e.order = place;
+  e.twice = false;
+  return box;
+}
+
+bool DamageTracker::KeepItem(std::uint64_t key, std::uint64_t salt, PixelBox& box) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return false;
+  Entry& e = it->second;
+  if (e.frame + 1 != frame_ || e.twice || e.salt != salt) return false;
+  if (!InOrder(e.order)) AddDamage(e.box);
+  stretched_.insert(stretched_.end(), e.stretched.begin(), e.stretched.end());
+  e.frame = frame_;
+  e.order = order_++;
+  box = e.box;
+  return true;
 }
 
 PixelBox DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv) {
@@ -154,42 +209,6 @@ void DamageTracker::AddDamage(const PixelBox& box) {
   if (!box.empty()) boxes_.push_back(box);
 }
 
-void DamageTracker::Diff(const Frame& old, const Frame& now) {
-  oldIndex_.clear();
-  for (std::size_t j = 0; j < old.items.size(); ++j) oldIndex_[old.items[j].key] = j;
-  std::vector<bool> seen(old.items.size(), false);
-  std::size_t lastOld = 0;
-  bool any = false;
-  for (const Item& item : now.items) {
-    auto it = oldIndex_.find(item.key);
-    if (it == oldIndex_.end() || seen[it->second]) {
-      AddDamage(item.box);
-      continue;
-    }
-    std::size_t j = it->second;
-    seen[j] = true;
-    const Item& before = old.items[j];
-    if (any && j < lastOld) {
-      // Drawn in another order than before: whatever it overlaps may now show differently.
-      AddDamage(item.box.Union(before.box));
-      continue;
-    }
-    any = true;
-    lastOld = j;
-    const Piece* a = old.pieces.data() + before.first;
-    const Piece* b = now.pieces.data() + item.first;
-    std::size_t na = before.count, nb = item.count, head = 0, tail = 0;
-    while (head < na && head < nb && a[head].hash == b[head].hash) ++head;
-    while (tail < na - head && tail < nb - head && a[na - 1 - tail].hash == b[nb - 1 - tail].hash) ++tail;
-    PixelBox changed;
-    for (std::size_t k = head; k < na - tail; ++k) changed = changed.Union(a[k].box);
-    for (std::size_t k = head; k < nb - tail; ++k) changed = changed.Union(b[k].box);
-    AddDamage(changed);
-  }
-  for (std::size_t j = 0; j < old.items.size(); ++j)
-    if (!seen[j]) AddDamage(old.items[j].box);
-}
-
 void DamageTracker::Merge(int width, int height) {
   PixelBox screen{0, 0, width, height};
   rects_.clear();
@@ -232,13 +251,18 @@ void DamageTracker::Merge(int width, int height) {
 }
 
 const std::vector<PixelBox>& DamageTracker::Finish(int width, int height, bool full) {
-  const Frame& now = frames_[current_];
-  const Frame& old = frames_[1 - current_];
+  // Items of the last frame not handed in this one are gone: they damage all they covered.
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.frame == frame_) {
+      ++it;
+      continue;
+    }
+    if (it->second.frame + 1 == frame_) AddDamage(it->second.box);
+    it = entries_.erase(it);
+  }
   if (full || !havePrevious_ || width != width_ || height != height_) {
     boxes_.clear();
     boxes_.push_back({0, 0, width, height});
-  } else {
-    Diff(old, now);
   }
   Merge(width, height);
   // A rectangle that cuts through a stretched blit grows to hold all of it; merged again as it grows.
@@ -261,7 +285,6 @@ const std::vector<PixelBox>& DamageTracker::Finish(int width, int height, bool f
   havePrevious_ = true;
   width_ = width;
   height_ = height;
-  current_ = 1 - current_;
   return rects_;
 }
 

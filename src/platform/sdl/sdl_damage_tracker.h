@@ -3,7 +3,8 @@
 // reduced to a hash of all that decides its pixels (positions, colours, texture coordinates, the
 // texture and blending) and its box. Comparing an item with the same key a frame earlier, only the
 // triangles between the common start and the common end of the two lists count as changed, so a line
-// growing at its tip or a sprite moving damages only what moved. New, gone and reordered items damage
+// growing at its tip or a sprite moving damages only what moved. An item its caller knows to be
+// unchanged is kept as it was without being looked at (KeepItem). New, gone and reordered items damage
 // all they cover, and painted render textures add their painted part wherever a triangle shows it.
 //
 // The damage is a short list of rectangles, merged where they overlap, and grown to hold whole any blit
@@ -46,6 +47,11 @@ class DamageTracker {
   // decides the item's pixels (a mask it is drawn through). Returns the item's box (empty when it draws
   // nothing).
   PixelBox AddItem(std::uint64_t key, const std::vector<Batch>& batches, std::uint64_t salt = 0);
+  // The item draws exactly the triangles it was handed in with under `key` in the last frame, with the
+  // same `salt`: nothing of it is looked at again, and only a change of drawing order damages it. False
+  // when the last frame did not have it so (the caller then hands its triangles in with AddItem);
+  // otherwise `box` is set to its box.
+  bool KeepItem(std::uint64_t key, std::uint64_t salt, PixelBox& box);
   // The part of each triangle of `batch` that shows the texture region `uv` (SDL's 0..1, y down) is
   // damaged: a render texture painted since the last frame. Returns the box of all it damaged.
   PixelBox AddTextureDamage(const Batch& batch, const SDL_FRect& uv);
@@ -64,26 +70,33 @@ class DamageTracker {
     std::uint64_t hash = 0;
     PixelBox box;
   };
-  struct Item {
-    std::uint64_t key = 0;
-    std::size_t first = 0, count = 0;  // into the frame's pieces
-    PixelBox box;
-  };
-  struct Frame {
-    std::vector<Item> items;
+  // An item as it was last handed in, kept under its key.
+  struct Entry {
     std::vector<Piece> pieces;
+    std::vector<PixelBox> stretched;  // its blits that stretch their texture
+    PixelBox box;
+    std::uint64_t salt = 0;
+    std::uint64_t frame = 0;  // the frame it was last handed in
+    std::size_t order = 0;    // its place in that frame
+    bool twice = false;       // handed in more than once that frame: compared as new next time
   };
-  void Diff(const Frame& old, const Frame& now);
+  // Whether an item that had the place `lastPlace` in the last frame comes after every item compared
+  // in order before it this frame.
+  bool InOrder(std::size_t lastPlace);
   void Merge(int width, int height);
 
-  Frame frames_[2];
-  int current_ = 0;
+  std::unordered_map<std::uint64_t, Entry> entries_;
+  std::uint64_t frame_ = 0;
+  std::size_t order_ = 0;      // items handed in this frame
+  std::size_t lastOrder_ = 0;  // the last-frame place of the latest item compared in order
+  bool anyInOrder_ = false;
   bool havePrevious_ = false;
   int width_ = 0, height_ = 0;
+  std::vector<Piece> pieces_;          // scratch: the pieces of the item being handed in
+  std::vector<PixelBox> itemStretched_;  // scratch: its stretched blits
   std::vector<PixelBox> boxes_;
   std::vector<PixelBox> rects_;
   std::vector<PixelBox> stretched_;  // this frame's blits that stretch their texture
-  std::unordered_map<std::uint64_t, std::size_t> oldIndex_;
 };
 
 }  // namespace db::sdl

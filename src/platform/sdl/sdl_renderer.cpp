@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "platform/media/effects.h"
 #include "platform/core/scene.h"
@@ -65,6 +66,15 @@ Vec4 BatchesBounds(const std::vector<Batch>& batches) {
     GrowBounds(b, {bb.z, bb.w});
   }
   return b;
+}
+
+// Appends the bytes of `value` (a whole number of 32-bit words, no padding) to `out`.
+template <class T>
+void PutWords(std::vector<std::uint32_t>& out, const T& value) {
+  static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+  std::size_t n = out.size();
+  out.resize(n + sizeof(T) / 4);
+  std::memcpy(out.data() + n, &value, sizeof(T));
 }
 
 }  // namespace
@@ -245,7 +255,10 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
                        was.d != worldToPixels_.d || was.tx != worldToPixels_.tx || was.ty != worldToPixels_.ty;
   lastWorldToPixels_ = worldToPixels_;
 
-  // Build: what every renderer and UI element draws, and where that differs from the last frame.
+  // Build: what every renderer and UI element draws, and where that differs from the last frame. A
+  // redraw of everything builds everything anew too.
+  ++frameNumber_;
+  rebuild_ = invalid_ || layerFresh_;
   masks_.clear();
   itemCount_ = 0;
   damage_.Begin();
@@ -335,7 +348,11 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       ++it;
     }
   }
-  // Forget line meshes of renderers that were not drawn this frame.
+  // Forget what was built for items not drawn this frame, and line meshes of renderers not drawn.
+  for (auto it = built_.begin(); it != built_.end();) {
+    if (it->second.frame != frameNumber_) it = built_.erase(it);
+    else ++it;
+  }
   for (auto it = lineMeshes_.begin(); it != lineMeshes_.end();) {
     if (!it->second.used) {
       it = lineMeshes_.erase(it);
@@ -364,7 +381,7 @@ bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
   if (!region.empty()) {
     // Drawn as on the target, moved by whole pixels, into a rectangle cleared to transparent: the opaque
     // paint lands as it would, and the blit leaves every pixel outside the shape alone.
-    Batch moved = item.batches.front();
+    Batch moved = item.batches->front();
     moved.Translate(static_cast<float>(-c.box.x0), static_cast<float>(-c.box.y0));
     SDL_Rect local{region.x0 - c.box.x0, region.y0 - c.box.y0, region.x1 - region.x0, region.y1 - region.y0};
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -408,31 +425,57 @@ void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
       }
     }
     if (item.mask >= 0) {
-      DrawMasked(masks_[static_cast<std::size_t>(item.mask)], item.batches, item.clearTint, clip);
+      DrawMasked(*masks_[static_cast<std::size_t>(item.mask)], *item.batches, item.clearTint, clip);
     } else if (item.clipped) {
       SDL_Rect both = item.clip.Intersection(clip).ToSdl();
       SDL_RenderSetClipRect(renderer_, &both);
-      FlushBatches(item.batches);
+      FlushBatches(*item.batches);
       SDL_Rect pass = clip.ToSdl();
       SDL_RenderSetClipRect(renderer_, &pass);
     } else {
-      FlushBatches(item.batches);
+      FlushBatches(*item.batches);
     }
   }
 }
 
-std::vector<Batch>& SdlRenderer::NextItemBatches() {
+SdlRenderer::Item& SdlRenderer::NextItem() {
   if (itemCount_ == items_.size()) items_.emplace_back();
-  items_[itemCount_].composite = 0;
-  std::vector<Batch>& b = items_[itemCount_].batches;
-  b.clear();
-  return b;
+  Item& item = items_[itemCount_];
+  item.composite = 0;
+  return item;
 }
 
-void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt, bool clipped,
-                             const PixelBox& clip) {
+std::vector<Batch>& SdlRenderer::NextItemBatches() {
+  NextItem();
+  building_.clear();
+  lookups_.clear();
+  return building_;
+}
+
+void SdlRenderer::CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rgba clearTint, std::uint64_t salt,
+                             bool clipped, const PixelBox& clip) {
   Item& item = items_[itemCount_];
+  auto found = built_.find(key);
+  // A key drawn twice in one frame: each further one is kept under a key of its own, the same one
+  // from frame to frame.
+  while (!kept && found != built_.end() && found->second.frame == frameNumber_) {
+    key = (MixWords(key, &key, sizeof key) & ~1ull) | (key & 1u);
+    found = built_.find(key);
+  }
+  Built& b = found != built_.end() ? found->second : built_[key];
+  if (!kept) {
+    b.batches.swap(building_);
+    b.lookups.swap(lookups_);
+    b.inputs.swap(inputs_);
+    inputs_.clear();
+    b.firstHash = 0;
+    b.tint = clearTint;
+    b.hasMask = false;
+    ++stats_.built;
+  }
+  b.frame = frameNumber_;
   item.ui = ui;
+  item.batches = &b.batches;
   item.mask = mask;
   item.clearTint = clearTint;
   item.clipped = clipped;
@@ -442,23 +485,26 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y0)) << 7) ^
                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x1)) << 23) ^
                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y1)) << 41) ^ 1u;
-  item.box = damage_.AddItem(key, item.batches, salt);
+  if (!kept || !damage_.KeepItem(key, salt, item.box)) item.box = damage_.AddItem(key, b.batches, salt);
   if (clipped) item.box = item.box.Intersection(clip);
   if (mask >= 0) {
     // Drawn only where the mask covers it.
-    const Vec4& mb = masks_[static_cast<std::size_t>(mask)].bounds;
+    const Vec4& mb = masks_[static_cast<std::size_t>(mask)]->bounds;
     item.box = item.box.Intersection(PixelBox::Around(mb.x, mb.y, mb.z, mb.w));
   }
   PixelBox painted;
-  for (const Batch& b : item.batches) {
-    if (!b.texture) continue;
-    auto it = painted_.find(b.texture);
-    if (it != painted_.end()) painted = painted.Union(damage_.AddTextureDamage(b, it->second));
+  if (!painted_.empty()) {
+    for (const Batch& batch : b.batches) {
+      if (!batch.texture) continue;
+      auto it = painted_.find(batch.texture);
+      if (it != painted_.end()) painted = painted.Union(damage_.AddTextureDamage(batch, it->second));
+    }
   }
   if (item.composite) {
     Composite& c = composites_[item.composite];
     c.used = true;
-    std::uint64_t hash = item.batches.front().Hash();
+    if (!b.firstHash) b.firstHash = b.batches.front().Hash();
+    std::uint64_t hash = b.firstHash;
     PixelBox box = item.box.Intersection({0, 0, width_, height_});
     if (hash != c.hash || !(box == c.box)) {
       c.whole = true;
@@ -479,7 +525,18 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTin
 
 void SdlRenderer::CommitUiItem(std::uint64_t key, bool clipped, const PixelBox& clip) {
   // UI elements are told apart from renderers by the low bit (renderer keys are even).
-  CommitItem((key << 1) | 1u, true, -1, {}, 0, clipped, clip);
+  inputs_.clear();
+  CommitItem((key << 1) | 1u, false, true, -1, {}, 0, clipped, clip);
+}
+
+bool SdlRenderer::ReuseUiItem(std::uint64_t key, bool clipped, const PixelBox& clip) {
+  if (rebuild_) return false;
+  key = (key << 1) | 1u;
+  auto it = built_.find(key);
+  if (it == built_.end() || it->second.frame + 1 != frameNumber_) return false;
+  NextItem();
+  CommitItem(key, true, true, -1, {}, 0, clipped, clip);
+  return true;
 }
 
 void SdlRenderer::FlushBatches(const std::vector<Batch>& batches) {
@@ -491,7 +548,7 @@ void SdlRenderer::FlushBatches(const std::vector<Batch>& batches) {
 
 int SdlRenderer::MaskFor(const Renderer& r) const {
   for (std::size_t i = masks_.size(); i-- > 0;)
-    if (r.sortingOrder > masks_[i].sortingOrder && IsUnder(r.gameObject(), masks_[i].owner)) return static_cast<int>(i);
+    if (r.sortingOrder > masks_[i]->sortingOrder && IsUnder(r.gameObject(), masks_[i]->owner)) return static_cast<int>(i);
   return -1;
 }
 
@@ -546,18 +603,115 @@ void SdlRenderer::DrawMasked(const Mask& mask, const std::vector<Batch>& batches
   SDL_RenderSetClipRect(renderer_, &passClip);
 }
 
-void SdlRenderer::BuildRenderer(const Renderer& r) {
-  std::vector<Batch>& batches = NextItemBatches();
+bool SdlRenderer::InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const RendererKind kind = r.rendererKind();
+  if (kind == RendererKind::Particles || kind == RendererKind::Other) return false;
   const Material* mat = r.sharedMaterial().get();
-  const PropertySheet* block = r.propertyBlock().empty() ? nullptr : &r.propertyBlock();
-  Rgba tint = mat ? mat->GetColor(idColor_) : Rgba{};
-  const Transform& tr = r.gameObject()->transform();
-  std::uint64_t key = r.creationSequence() << 1;
-
-  switch (r.rendererKind()) {
+  PutWords(out, static_cast<std::uint32_t>(kind));
+  PutWords(out, toPixels);
+  PutWords(out, reinterpret_cast<std::uintptr_t>(mat));
+  PutWords(out, mat ? static_cast<std::uint32_t>(mat->kind()) : 0u);
+  PutWords(out, mat ? mat->version() : 0u);
+  PutWords(out, r.propertyBlock().version());
+  switch (kind) {
     case RendererKind::Sprite: {
       const auto& sr = static_cast<const SpriteRenderer&>(r);
-      AddSprite(sr, worldToPixels_ * Matrix2D::LocalToWorld(tr), batches);
+      const Sprite* sprite = sr.sprite.get();
+      PutWords(out, reinterpret_cast<std::uintptr_t>(sprite));
+      if (sprite) {
+        const Texture* tex = sprite->texture.get();
+        PutWords(out, reinterpret_cast<std::uintptr_t>(tex));
+        PutWords(out, tex ? tex->id() : 0u);
+        PutWords(out, tex ? tex->width() : 0);
+        PutWords(out, tex ? tex->height() : 0);
+        PutWords(out, sprite->rect);
+        PutWords(out, sprite->pixelsPerUnit);
+        PutWords(out, sprite->pivot);
+      }
+      PutWords(out, sr.color);
+      PutWords(out, (sr.flipX ? 1u : 0u) | (sr.flipY ? 2u : 0u));
+      break;
+    }
+    case RendererKind::Line: {
+      const auto& lr = static_cast<const LineRenderer&>(r);
+      PutWords(out, lr.version());
+      PutWords(out, lr.startWidth);
+      PutWords(out, lr.endWidth);
+      PutWords(out, lr.miterLimit);
+      PutWords(out, lr.startColor);
+      PutWords(out, lr.endColor);
+      PutWords(out, (lr.loop ? 1u : 0u) | (lr.useWorldSpace ? 2u : 0u));
+      break;
+    }
+    case RendererKind::Mesh: {
+      const MeshFilter* mf = static_cast<const MeshRenderer&>(r).meshFilter();
+      const Mesh* mesh = mf ? mf->mesh.get() : nullptr;
+      PutWords(out, reinterpret_cast<std::uintptr_t>(mesh));
+      PutWords(out, mesh ? mesh->version() : 0u);
+      break;
+    }
+    case RendererKind::Particles:
+    case RendererKind::Other:
+      break;
+  }
+  return true;
+}
+
+bool SdlRenderer::LookupsHold(const std::vector<Lookup>& lookups) {
+  for (const Lookup& l : lookups) {
+    std::optional<SDL_Color> uniform;
+    if (textures_.ForDrawing(*l.texture, l.pixelWidth, l.pixelHeight, &uniform) != l.result) return false;
+    if (uniform.has_value() != l.uniform.has_value()) return false;
+    if (uniform && std::memcmp(&*uniform, &*l.uniform, sizeof(SDL_Color)) != 0) return false;
+    if (textures_.IsOpaque(*l.texture) != l.opaque) return false;
+  }
+  return true;
+}
+
+void SdlRenderer::BuildRenderer(const Renderer& r) {
+  const RendererKind kind = r.rendererKind();
+  if (kind == RendererKind::Other) return;
+  const Material* mat = r.sharedMaterial().get();
+  const Transform& tr = r.gameObject()->transform();
+  const std::uint64_t key = r.creationSequence() << 1;
+  const bool worldPoints = kind == RendererKind::Particles ||
+                           (kind == RendererKind::Line && static_cast<const LineRenderer&>(r).useWorldSpace);
+  const Matrix2D toPixels = worldPoints ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
+
+  // Built from the same inputs as last frame: its triangles are the ones it drew then.
+  if (InputsOf(r, toPixels, inputs_) && !rebuild_) {
+    auto it = built_.find(key);
+    if (it != built_.end() && it->second.frame + 1 == frameNumber_ && it->second.inputs == inputs_ &&
+        LookupsHold(it->second.lookups)) {
+      Built& b = it->second;
+      if (kind == RendererKind::Line) {
+        auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));
+        if (slot != lineMeshes_.end()) slot->second.used = true;
+      }
+      ++stats_.renderers;
+      Item& item = NextItem();
+      if (b.hasMask) {
+        if (Composable(b.batches)) item.composite = key | 1u;
+        CommitItem(key, true, false, -1, b.tint, 0);
+        masks_.push_back(&b.mask);
+        return;
+      }
+      int mask = MaskFor(r);
+      if (mask >= 0) ++stats_.masked;
+      if (mask < 0 && kind == RendererKind::Mesh && Composable(b.batches)) item.composite = key | 1u;
+      CommitItem(key, true, false, mask, b.tint, mask >= 0 ? masks_[static_cast<std::size_t>(mask)]->hash : 0);
+      return;
+    }
+  }
+
+  std::vector<Batch>& batches = NextItemBatches();
+  const PropertySheet* block = r.propertyBlock().empty() ? nullptr : &r.propertyBlock();
+  Rgba tint = mat ? mat->GetColor(idColor_) : Rgba{};
+  switch (kind) {
+    case RendererKind::Sprite: {
+      const auto& sr = static_cast<const SpriteRenderer&>(r);
+      AddSprite(sr, toPixels, batches);
       tint = MulColor(tint, sr.color);
       break;
     }
@@ -566,19 +720,20 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
       LineMesh& slot = lineMeshes_[&lr];
       bool same = slot.creation == lr.creationSequence() && slot.version == lr.version() &&
                   slot.startWidth == lr.startWidth && slot.endWidth == lr.endWidth && slot.loop == lr.loop &&
-                  slot.startColor == lr.startColor && slot.endColor == lr.endColor && slot.creation != 0;
+                  slot.miterLimit == lr.miterLimit && slot.startColor == lr.startColor &&
+                  slot.endColor == lr.endColor && slot.creation != 0;
       if (!same) {
         lr.BakeMesh(slot.mesh);
         slot.creation = lr.creationSequence();
         slot.version = lr.version();
         slot.startWidth = lr.startWidth;
         slot.endWidth = lr.endWidth;
+        slot.miterLimit = lr.miterLimit;
         slot.loop = lr.loop;
         slot.startColor = lr.startColor;
         slot.endColor = lr.endColor;
       }
       slot.used = true;
-      Matrix2D toPixels = lr.useWorldSpace ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
       AddMesh(slot.mesh, toPixels, mat, block, mat ? mat->kind() : ShaderKind::UnlitTexture, batches);
       break;
     }
@@ -586,15 +741,15 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
       const auto& mr = static_cast<const MeshRenderer&>(r);
       MeshFilter* mf = mr.meshFilter();
       if (!mf || !mf->mesh || !mf->mesh->IndicesInRange()) return;
-      Matrix2D toPixels = worldToPixels_ * Matrix2D::LocalToWorld(tr);
-      ShaderKind kind = mat ? mat->kind() : ShaderKind::UnlitTexture;
-      AddMesh(*mf->mesh, toPixels, mat, block, kind, batches);
-      if (kind == ShaderKind::Mask) {
+      ShaderKind shader = mat ? mat->kind() : ShaderKind::UnlitTexture;
+      AddMesh(*mf->mesh, toPixels, mat, block, shader, batches);
+      if (shader == ShaderKind::Mask) {
         // Drawn as it is; from then on it limits the renderers above it in its own tree to its triangles.
-        Mask m;
+        Mask& m = buildingMask_;
         m.owner = r.gameObject();
         m.sortingOrder = r.sortingOrder;
         m.bounds = EmptyBounds();
+        m.triangles.clear();
         std::uint64_t h = 1469598103934665603ull;
         const auto& vs = mf->mesh->vertices();
         for (std::uint32_t i : mf->mesh->triangles()) {
@@ -611,8 +766,11 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
         m.hash = h;
         // Its opaque paint is drawn from a composite kept between frames.
         if (Composable(batches)) items_[itemCount_].composite = key | 1u;
-        CommitItem(key, false, -1, tint, 0);
-        masks_.push_back(std::move(m));
+        Built& b = built_[key];
+        CommitItem(key, false, false, -1, tint, 0);
+        std::swap(b.mask, buildingMask_);
+        b.hasMask = true;
+        masks_.push_back(&b.mask);
         ++stats_.renderers;
         return;
       }
@@ -630,7 +788,7 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   if (mask >= 0) ++stats_.masked;
   // An opaque mesh of its own (a colour area with its paint or its plain colour) is drawn from a composite.
   if (mask < 0 && r.rendererKind() == RendererKind::Mesh && Composable(batches)) items_[itemCount_].composite = key | 1u;
-  CommitItem(key, false, mask, tint, mask >= 0 ? masks_[static_cast<std::size_t>(mask)].hash : 0);
+  CommitItem(key, false, false, mask, tint, mask >= 0 ? masks_[static_cast<std::size_t>(mask)]->hash : 0);
 }
 
 SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit) {
@@ -643,6 +801,7 @@ SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 p
   if (!tex) return nullptr;
   std::optional<SDL_Color> uniform;
   SDL_Texture* t = textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y, &uniform);
+  lookups_.push_back({tex.get(), pixelsPerUnit.x, pixelsPerUnit.y, t, uniform, textures_.IsOpaque(*tex)});
   if (!t || !uniform) return t;
   solid = true;
   colour = MulColor(colour, FromSdlColor(*uniform));

@@ -4,7 +4,10 @@
 // for painting straight into render textures.
 //
 // Each frame first builds what every renderer and UI element would draw, then asks the damage tracker
-// which rectangles of the target that changes. With partial redraws (targets that keep their pixels:
+// which rectangles of the target that changes. A renderer whose inputs (its transform through the
+// camera, material and mesh versions, sprite, colours, the textures the cache hands out for them) are
+// the ones it was last built from draws last frame's triangles again, without building or hashing
+// them; the canvas can do the same for a UI element it knows to be unchanged (ReuseUiItem). With partial redraws (targets that keep their pixels:
 // the offscreen surface, a software window) only those rectangles are drawn again, each clipped, from
 // the kept world layer; otherwise (a GPU window) any change redraws the whole frame. A frame where
 // nothing changed draws nothing, and lastFrameDrew() says so, so the caller need not present it.
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +77,7 @@ class SdlRenderer final : public RenderDevice {
     long long compositePixels = 0;   // drawn into composites
     int compositesDrawn = 0;         // items blitted from a composite
     int rastersMade = 0;             // images rasterised at a new size
+    int built = 0;  // items whose triangles were built this frame, not kept from the last
   };
   const Stats& lastStats() const { return stats_; }
 
@@ -82,6 +87,11 @@ class SdlRenderer final : public RenderDevice {
   std::vector<Batch>& NextItemBatches();
   // `clipped`: drawn only inside `clip` (a mask above the element).
   void CommitUiItem(std::uint64_t key, bool clipped = false, const PixelBox& clip = {});
+  // Instead of NextItemBatches and CommitUiItem: the element under `key` draws exactly the batches it
+  // was committed with last frame (the caller knows its inputs are the same, and that the textures those
+  // batches name are still the ones the caches hand out). False when last frame had no such element;
+  // the caller then builds it as usual.
+  bool ReuseUiItem(std::uint64_t key, bool clipped = false, const PixelBox& clip = {});
 
  private:
   struct Mask {
@@ -92,10 +102,32 @@ class SdlRenderer final : public RenderDevice {
     std::uint64_t hash = 0;      // of the triangles
   };
 
+  // A texture the cache handed out while an item was built, and what came back; asked again, the same
+  // answer shows the item's triangles still hold.
+  struct Lookup {
+    Texture* texture = nullptr;
+    float pixelWidth = 0.0f, pixelHeight = 0.0f;
+    SDL_Texture* result = nullptr;
+    std::optional<SDL_Color> uniform;
+    bool opaque = false;
+  };
+
+  // What a renderer or UI element drew, kept under its key from frame to frame.
+  struct Built {
+    std::vector<Batch> batches;
+    std::vector<std::uint32_t> inputs;  // renderers: what it was built from (empty: not to be kept)
+    std::vector<Lookup> lookups;
+    std::uint64_t frame = 0;            // the last frame it was drawn in
+    std::uint64_t firstHash = 0;        // of its first batch, once asked for (0: not yet)
+    Rgba tint;
+    bool hasMask = false;
+    Mask mask;
+  };
+
   // What one renderer or UI element draws this frame.
   struct Item {
     bool ui = false;
-    std::vector<Batch> batches;
+    const std::vector<Batch>* batches = nullptr;  // kept in built_
     int mask = -1;  // index into masks_ when drawn through a mask
     Rgba clearTint;
     PixelBox box;
@@ -120,9 +152,17 @@ class SdlRenderer final : public RenderDevice {
   bool EnsureLayer(int width, int height);
   bool EnsureScratch();
   void BuildRenderer(const Renderer& r);
-  // Adds the item being built (the last one handed out) to the frame.
-  void CommitItem(std::uint64_t key, bool ui, int mask, Rgba clearTint, std::uint64_t salt, bool clipped = false,
-                  const PixelBox& clip = {});
+  // The words of everything `r`'s triangles are built from, into `out`; false for a renderer drawn anew
+  // every frame (particles).
+  bool InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const;
+  // Whether asking the texture cache again gives what building got.
+  bool LookupsHold(const std::vector<Lookup>& lookups);
+  // The next item slot of the frame, emptied.
+  Item& NextItem();
+  // Adds the next item to the frame under `key`: the batches being built (handed out by
+  // NextItemBatches) or, `kept`, those `built` already holds from the last frame.
+  void CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rgba clearTint, std::uint64_t salt,
+                  bool clipped = false, const PixelBox& clip = {});
   int MaskFor(const Renderer& r) const;
   void FlushBatches(const std::vector<Batch>& batches);
   void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
@@ -159,12 +199,20 @@ class SdlRenderer final : public RenderDevice {
   bool invalid_ = true;
   bool drew_ = false;
   bool worldOnly_ = false;  // RenderWorld: the canvas is not collected
+  bool rebuild_ = false;     // this frame builds every item anew (a full redraw asked for)
   std::uint64_t frameKey_ = 0;
+  std::uint64_t frameNumber_ = 0;
   Matrix2D worldToPixels_;
   Matrix2D lastWorldToPixels_;
-  std::vector<Mask> masks_;
+  std::vector<const Mask*> masks_;  // this frame's, kept in built_
   std::vector<Item> items_;
   std::size_t itemCount_ = 0;
+  std::unordered_map<std::uint64_t, Built> built_;
+  // Scratch of the item being built: its batches, mask, texture lookups and inputs.
+  std::vector<Batch> building_;
+  Mask buildingMask_;
+  std::vector<Lookup> lookups_;
+  std::vector<std::uint32_t> inputs_;
   DamageTracker damage_;
   std::unordered_map<SDL_Texture*, SDL_FRect> painted_;
   std::unordered_map<std::uint64_t, Composite> composites_;
@@ -173,7 +221,7 @@ class SdlRenderer final : public RenderDevice {
     bool used = false;
     std::uint64_t creation = 0;
     std::uint64_t version = 0;
-    float startWidth = 0.0f, endWidth = 0.0f;
+    float startWidth = 0.0f, endWidth = 0.0f, miterLimit = 0.0f;
     bool loop = false;
     Rgba startColor, endColor;
     Mesh mesh;
