@@ -1,8 +1,9 @@
 // Cost of drawing: one offscreen 1080 × 1920 frame of a typical play scene against the floor of clearing
 // the same surface, and start-up (SDL, fonts, every asset, the scene) to the first presented frame.
 // The "bus" group compares frames of the same scene with a memcpy of one frame: every pixel drawn again,
-// a frame where nothing changed, and a frame where only the pencil moved. Ratios are printed at the end,
-// from timings of this one run.
+// a frame where nothing changed, and a frame where only the pencil moved. The "unchanged" group steps
+// the same scene in a frame loop, drawing off against drawing a frame where nothing changed. Ratios are
+// printed at the end, from timings of this one run.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "../../tests/render/play_scene.h"
+#include "platform/core/frame_loop.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -93,8 +95,11 @@ void BusFrame(benchmark::State& state, Change change) {
     b->Render(scene);
     SDL_RenderFlush(b->sdlRenderer());
   }
-  state.counters["triangles"] = b->renderer().lastStats().triangles;
-  state.counters["renderers"] = b->renderer().lastStats().renderers;
+  const sdl::SdlRenderer::Stats& stats = b->renderer().lastStats();
+  state.counters["triangles"] = stats.triangles;
+  state.counters["renderers"] = stats.renderers;
+  state.counters["damage_rects"] = stats.damageRects;
+  state.counters["damaged_pixels"] = static_cast<double>(stats.damagedPixels);
   Assets::Clear();
 }
 
@@ -107,6 +112,34 @@ void BM_BusUnchanged(benchmark::State& state) { BusFrame(state, Change::Nothing)
 BENCHMARK(BM_BusUnchanged)->Name("bus_1080x1920/play_unchanged")->Unit(benchmark::kMillisecond);
 void BM_BusPencil(benchmark::State& state) { BusFrame(state, Change::Pencil); }
 BENCHMARK(BM_BusPencil)->Name("bus_1080x1920/play_pencil_moves")->Unit(benchmark::kMillisecond);
+
+// The play scene in a frame loop, with nothing changing: the loop alone, and the loop drawing each frame.
+void UnchangedLoop(benchmark::State& state, bool draw) {
+  auto b = MakeBackend(1080, 1920);
+  std::string error;
+  if (!b || !Assets::LoadAll(AssetPaths::Defaults(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    FrameLoop loop;
+    Scene& scene = loop.scene();
+    test::PlayScene play;
+    play.Build(scene);
+    loop.onRender = [&] { b->Render(scene); };
+    loop.RunFrames(3);
+    if (!draw) loop.onRender = nullptr;
+    for (auto _ : state) loop.Step();
+    state.counters["built"] = b->renderer().lastStats().built;
+    state.counters["drew"] = b->renderer().lastFrameDrew() ? 1 : 0;
+  }
+  Assets::Clear();
+}
+
+void BM_LoopDrawingOff(benchmark::State& state) { UnchangedLoop(state, false); }
+BENCHMARK(BM_LoopDrawingOff)->Name("unchanged_1080x1920/baseline")->Unit(benchmark::kMicrosecond);
+void BM_LoopUnchanged(benchmark::State& state) { UnchangedLoop(state, true); }
+BENCHMARK(BM_LoopUnchanged)->Name("unchanged_1080x1920/play_unchanged")->Unit(benchmark::kMicrosecond);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

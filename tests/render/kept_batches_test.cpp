@@ -1,0 +1,120 @@
+// Renderers whose inputs did not change draw last frame's triangles again without building them: a
+// frame where nothing changed builds and draws nothing, and every kind of change is still drawn, the
+// same as a frame drawn from nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/media/assets.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "render_fixture.h"
+
+namespace db::test {
+namespace {
+
+// Pixels of `a` further than 2 per channel from `b`.
+int Differing(const sdl::Capture& a, const sdl::Capture& b) {
+  int n = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > 2) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
+  Stage stage;
+  std::string error;
+  ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
+  sdl::SdlRenderer& renderer = stage.backend->renderer();
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+
+  // A picture showing a render texture, a coloured quad, a sprite inside a group, a line, and an area
+  // mask with a scribble drawn through it.
+  auto rt = RenderTexture::GetTemporary(64, 64);
+  queue.Clear(rt, {1, 0, 0, 1});
+  auto show = std::make_shared<Material>(ShaderKind::UnlitTexture, "show");
+  show->SetMainTexture(rt);
+  MeshRenderer* picture = stage.AddMesh("picture", Quad(-90, 10, -10, 90), show);
+  auto colour = Solid(ShaderKind::VertexColour, {0, 0.6f, 1, 1});
+  MeshRenderer* quad = stage.AddMesh("quad", Quad(10, 10, 50, 50), colour);
+  GameObject* group = stage.scene.CreateObject("group");
+  group->transform().localPosition = {50, -50, 0};
+  auto* sprite = stage.scene.CreateObject("sprite", group)->AddComponent<SpriteRenderer>();
+  sprite->sprite = Assets::GetSprite("star_gold");
+  sprite->gameObject()->transform().localScale = {0.3f, 0.3f, 1};
+  auto* line = stage.scene.CreateObject("line")->AddComponent<LineRenderer>();
+  line->SetSharedMaterial(Solid(ShaderKind::UnlitTexture, {1, 1, 0, 1}));
+  line->startWidth = line->endWidth = 4;
+  std::vector<Vec3> points{{-90, -20, 0}, {-40, -20, 0}, {-40, -60, 0}};
+  line->SetPositions(points);
+  MeshRenderer* area = stage.AddMesh("area", Quad(10, 60, 90, 95), Solid(ShaderKind::Mask, {1, 1, 1, 1}), 1);
+  auto scribbleColour = Solid(ShaderKind::VertexColour, {0.9f, 0.2f, 0.6f, 1});
+  stage.AddMesh("scribble", Quad(0, 70, 100, 85), scribbleColour, 2, area->gameObject());
+
+  stage.Render();
+  stage.Render();
+  ASSERT_FALSE(renderer.lastFrameDrew());
+  EXPECT_EQ(renderer.lastStats().built, 0) << "nothing changed: every renderer kept its triangles";
+
+  RenderTexturePtr other;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a transform moves", [&] { quad->gameObject()->transform().localPosition.x += 7; }},
+      {"a parent turns", [&] { group->transform().localEulerAngles.z += 30; }},
+      {"a material colour", [&] { colour->SetMainColor({1, 0.5f, 0, 1}); }},
+      {"a mesh edit",
+       [&] {
+         std::vector<Vec3> v{{10, 10, 0}, {10, 50, 0}, {60, 10, 0}, {60, 50, 0}};
+         quad->GetComponent<MeshFilter>()->mesh->SetVertices(v);
+       }},
+      {"a sprite swap", [&] { sprite->sprite = Assets::GetSprite("button_close"); }},
+      {"a sprite tint", [&] { sprite->color = {0.2f, 1, 0.2f, 1}; }},
+      {"a line point", [&] { line->SetPosition(2, {-80, -60, 0}); }},
+      {"a line width", [&] { line->endWidth = 10; }},
+      {"a renderer switched off", [&] { quad->SetEnabled(false); }},
+      {"and on again", [&] { quad->SetEnabled(true); }},
+      {"an object put away", [&] { group->SetActive(false); }},
+      {"and back", [&] { group->SetActive(true); }},
+      {"paint into the render texture", [&] { queue.DrawMesh(rt, *Quad(0, 0, 32, 32), *Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1})); }},
+      {"the render texture cleared", [&] { queue.Clear(rt, {0, 1, 0, 1}); }},
+      {"the mask's shape moves the scribble's clip",
+       [&] { area->GetComponent<MeshFilter>()->mesh = Quad(30, 55, 90, 95); }},
+      {"a property block swaps the texture",
+       [&] {
+         other = RenderTexture::GetTemporary(64, 64);
+         queue.Clear(other, {1, 1, 1, 1});
+         MaterialPropertyBlock block;
+         block.SetTexture(Shader::PropertyToID("_MainTex"), other);
+         picture->SetPropertyBlock(block);
+       }},
+      {"the camera moves", [&] { stage.camera->gameObject()->transform().localPosition.x += 5; }},
+      {"the camera zooms", [&] { stage.camera->orthographicSize *= 0.8f; }},
+  };
+  sdl::Capture last = stage.Render();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    sdl::Capture tracked = stage.Render();
+    EXPECT_TRUE(renderer.lastFrameDrew());
+    EXPECT_GT(Differing(tracked, last), 0) << "the change shows";
+    renderer.InvalidateAll();
+    sdl::Capture full = stage.Render();
+    EXPECT_EQ(Differing(tracked, full), 0) << "the frame matches one drawn from nothing";
+    last = stage.Render();
+    EXPECT_FALSE(renderer.lastFrameDrew()) << "the frame after draws nothing";
+    EXPECT_EQ(renderer.lastStats().built, 0) << "and builds nothing";
+  }
+  RenderTexture::ReleaseTemporary(rt);
+  RenderTexture::ReleaseTemporary(other);
+  Assets::Clear();
+}
+
+}  // namespace
+}  // namespace db::test
