@@ -1,6 +1,6 @@
 // Renderers whose inputs did not change draw last frame's triangles again without building them: a
-// frame where nothing changed builds and draws nothing, and every kind of change is still drawn, the
-// same as a frame drawn from nothing.
+// frame where nothing changed draws nothing and builds only what SDL stretches (drawn from copies the
+// texture cache keeps), and every kind of change is still drawn, the same as a frame drawn from nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +25,7 @@ int Differing(const sdl::Capture& a, const sdl::Capture& b) {
   return n;
 }
 
-TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
+TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEveryChangeIsDrawn) {
   Stage stage;
   std::string error;
   ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
@@ -43,9 +43,20 @@ TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
   MeshRenderer* quad = stage.AddMesh("quad", Quad(10, 10, 50, 50), colour);
   GameObject* group = stage.scene.CreateObject("group");
   group->transform().localPosition = {50, -50, 0};
+  // Sprites of two painted textures, blitted pixel for pixel (a hair over 32 pixels wide, so the
+  // camera's rounding cannot make SDL shrink them by one).
+  auto yellow = RenderTexture::GetTemporary(32, 32), cyan = RenderTexture::GetTemporary(32, 32);
+  queue.Clear(yellow, {1, 1, 0, 1});
+  queue.Clear(cyan, {0, 1, 1, 1});
+  for (const auto& t : {yellow, cyan}) queue.DrawMesh(t, *Quad(0, 0, 16, 16), *Solid(ShaderKind::UnlitTexture, {0.5f, 0, 1, 1}));
   auto* sprite = stage.scene.CreateObject("sprite", group)->AddComponent<SpriteRenderer>();
-  sprite->sprite = Assets::GetSprite("star_gold");
-  sprite->gameObject()->transform().localScale = {0.3f, 0.3f, 1};
+  sprite->sprite = Sprite::Create("yellow", yellow, {0, 0, 32, 32}, 0.9999f);
+  // A star whose image SDL stretches a little: built anew every frame, and damaging nothing unmoved.
+  auto* star = stage.scene.CreateObject("star")->AddComponent<SpriteRenderer>();
+  star->sprite = Assets::GetSprite("star_gold");
+  const float starScale = 41.3f / star->sprite->worldSize().x;
+  star->gameObject()->transform().localScale = {starScale, starScale, 1};
+  star->gameObject()->transform().localPosition = {-70.3f, -80.6f, 0};
   auto* line = stage.scene.CreateObject("line")->AddComponent<LineRenderer>();
   line->SetSharedMaterial(Solid(ShaderKind::UnlitTexture, {1, 1, 0, 1}));
   line->startWidth = line->endWidth = 4;
@@ -58,7 +69,7 @@ TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
   stage.Render();
   stage.Render();
   ASSERT_FALSE(renderer.lastFrameDrew());
-  EXPECT_EQ(renderer.lastStats().built, 0) << "nothing changed: every renderer kept its triangles";
+  EXPECT_EQ(renderer.lastStats().built, 1) << "nothing changed: every renderer but the star kept its triangles";
 
   RenderTexturePtr other;
   struct Case {
@@ -74,7 +85,8 @@ TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
          std::vector<Vec3> v{{10, 10, 0}, {10, 50, 0}, {60, 10, 0}, {60, 50, 0}};
          quad->GetComponent<MeshFilter>()->mesh->SetVertices(v);
        }},
-      {"a sprite swap", [&] { sprite->sprite = Assets::GetSprite("button_close"); }},
+      {"a sprite swap", [&] { sprite->sprite = Sprite::Create("cyan", cyan, {0, 0, 32, 32}, 0.9999f); }},
+      {"a stretched image moves", [&] { star->gameObject()->transform().localPosition.x += 3; }},
       {"a sprite tint", [&] { sprite->color = {0.2f, 1, 0.2f, 1}; }},
       {"a line point", [&] { line->SetPosition(2, {-80, -60, 0}); }},
       {"a line width", [&] { line->endWidth = 10; }},
@@ -109,10 +121,9 @@ TEST(KeptBatches, AnUnchangedFrameBuildsNothingAndEveryKindOfChangeIsDrawn) {
     EXPECT_EQ(Differing(tracked, full), 0) << "the frame matches one drawn from nothing";
     last = stage.Render();
     EXPECT_FALSE(renderer.lastFrameDrew()) << "the frame after draws nothing";
-    EXPECT_EQ(renderer.lastStats().built, 0) << "and builds nothing";
+    EXPECT_EQ(renderer.lastStats().built, 1) << "and builds only the star";
   }
-  RenderTexture::ReleaseTemporary(rt);
-  RenderTexture::ReleaseTemporary(other);
+  for (const auto& t : {rt, other, yellow, cyan}) RenderTexture::ReleaseTemporary(t);
   Assets::Clear();
 }
 

@@ -71,12 +71,18 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
         // be redrawn whole or not at all.
         const SDL_Vertex& p0 = vs[static_cast<std::size_t>(idx[t])];
         const SDL_Vertex& p2 = vs[static_cast<std::size_t>(idx[t + 5])];
-        float dw = std::fabs(p2.position.x - p0.position.x), dh = std::fabs(p2.position.y - p0.position.y);
-        float sw = std::fabs(p2.tex_coord.x - p0.tex_coord.x) * static_cast<float>(tw);
-        float sh = std::fabs(p2.tex_coord.y - p0.tex_coord.y) * static_cast<float>(th);
-        // At a fractional position SDL's rounding of the corners can stretch it by a pixel too.
-        bool whole = p0.position.x == std::floor(p0.position.x) && p0.position.y == std::floor(p0.position.y);
-        if (!whole || std::fabs(dw - sw) > 0.01f || std::fabs(dh - sh) > 0.01f) {
+        // SDL blits the texels its corners' texture coordinates truncate to onto the pixels its
+        // corners truncate to; only when the two differ in size is the texture stretched. One copied
+        // pixel for pixel at a fractional place is cut by a clip like any other.
+        const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
+        const float x0 = std::min(p0.position.x, p2.position.x), x1 = std::max(p0.position.x, p2.position.x);
+        const float y0 = std::min(p0.position.y, p2.position.y), y1 = std::max(p0.position.y, p2.position.y);
+        const float u0 = std::min(p0.tex_coord.x, p2.tex_coord.x), u1 = std::max(p0.tex_coord.x, p2.tex_coord.x);
+        const float v0 = std::min(p0.tex_coord.y, p2.tex_coord.y), v1 = std::max(p0.tex_coord.y, p2.tex_coord.y);
+        const int sx = static_cast<int>(u0 * ftw), sy = static_cast<int>(v0 * fth);
+        const int sw = static_cast<int>(u1 * ftw - static_cast<float>(sx));
+        const int sh = static_cast<int>(v1 * fth - static_cast<float>(sy));
+        if (static_cast<int>(x1 - x0) != sw || static_cast<int>(y1 - y0) != sh) {
           Vec4 qb = TriangleBounds(p0, p2, vs[static_cast<std::size_t>(idx[t + 1])]);
           Vec4 qc = TriangleBounds(p0, p2, vs[static_cast<std::size_t>(idx[t + 2])]);
           itemStretched_.push_back(PixelBox::Around(std::min(qb.x, qc.x), std::min(qb.y, qc.y),
@@ -148,6 +154,11 @@ bool DamageTracker::KeepItem(std::uint64_t key, std::uint64_t salt, PixelBox& bo
   e.order = order_++;
   box = e.box;
   return true;
+}
+
+bool DamageTracker::Stretches(std::uint64_t key) const {
+  auto it = entries_.find(key);
+  return it != entries_.end() && !it->second.stretched.empty();
 }
 
 PixelBox DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv) {

@@ -52,6 +52,8 @@ class DamageTracker {
   // when the last frame did not have it so (the caller then hands its triangles in with AddItem);
   // otherwise `box` is set to its box.
   bool KeepItem(std::uint64_t key, std::uint64_t salt, PixelBox& box);
+  // Whether the item last handed in under `key` has a blit that stretches its texture.
+  bool Stretches(std::uint64_t key) const;
   // The part of each triangle of `batch` that shows the texture region `uv` (SDL's 0..1, y down) is
   // damaged: a render texture painted since the last frame. Returns the box of all it damaged.
   PixelBox AddTextureDamage(const Batch& batch, const SDL_FRect& uv);

@@ -486,6 +486,14 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rg
                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.x1)) << 23) ^
                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y1)) << 41) ^ 1u;
   if (!kept || !damage_.KeepItem(key, salt, item.box)) item.box = damage_.AddItem(key, b.batches, salt);
+  if (!kept) {
+    b.keepable = !b.inputs.empty() && !damage_.Stretches(key);
+    for (const Batch& batch : b.batches) {
+      bool known = !batch.texture;
+      for (const Lookup& l : b.lookups) known = known || l.result == batch.texture;
+      b.keepable = b.keepable && known;
+    }
+  }
   if (clipped) item.box = item.box.Intersection(clip);
   if (mask >= 0) {
     // Drawn only where the mask covers it.
@@ -682,8 +690,8 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   // Built from the same inputs as last frame: its triangles are the ones it drew then.
   if (InputsOf(r, toPixels, inputs_) && !rebuild_) {
     auto it = built_.find(key);
-    if (it != built_.end() && it->second.frame + 1 == frameNumber_ && it->second.inputs == inputs_ &&
-        LookupsHold(it->second.lookups)) {
+    if (it != built_.end() && it->second.keepable && it->second.frame + 1 == frameNumber_ &&
+        it->second.inputs == inputs_ && LookupsHold(it->second.lookups)) {
       Built& b = it->second;
       if (kind == RendererKind::Line) {
         auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));

@@ -119,6 +119,10 @@ class SdlRenderer final : public RenderDevice {
     std::vector<Lookup> lookups;
     std::uint64_t frame = 0;            // the last frame it was drawn in
     std::uint64_t firstHash = 0;        // of its first batch, once asked for (0: not yet)
+    // Whether it may be drawn again next frame without building it: every texture it names is one the
+    // cache handed out for its inputs (not a copy made from one, whose life the cache decides), and
+    // SDL stretches none of its blits (which may come to be drawn from such copies).
+    bool keepable = false;
     Rgba tint;
     bool hasMask = false;
     Mask mask;
