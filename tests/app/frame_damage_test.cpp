@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../render/render_fixture.h"
 #include "app/automation.h"
 #include "app/game_automation.h"
 #include "app/options.h"
@@ -34,19 +35,6 @@ constexpr int kHeight = 480;
 
 // Per channel, as the render tests allow for the same picture drawn two ways.
 constexpr int kTolerance = 2;
-
-// Pixels further apart than the tolerance.
-int Differing(const sdl::Capture& a, const sdl::Capture& b, int& worst) {
-  int n = 0;
-  worst = 0;
-  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
-    int m = 0;
-    for (std::size_t k = 0; k < 3; ++k) m = std::max(m, std::abs(a.rgba[i + k] - b.rgba[i + k]));
-    if (m > kTolerance) ++n;
-    worst = std::max(worst, m);
-  }
-  return n;
-}
 
 TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
   sdl::BackendOptions o;
@@ -99,7 +87,7 @@ TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
       renderer.InvalidateAll();
       backend->Render(scene);
       int worst = 0;
-      int n = Differing(tracked, backend->ReadPixels(), worst);
+      int n = test::PixelsApart(tracked, backend->ReadPixels(), kTolerance, &worst);
       if (n > 0 && ++mismatched <= 5)
         ADD_FAILURE() << "frame " << frames << ": " << n << " pixels differ, by up to " << worst;
       ++frames;

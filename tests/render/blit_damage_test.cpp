@@ -2,26 +2,11 @@
 // part of one (a square crossing its corner) shows the same pixels as a frame drawn whole.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-
 #include "platform/sdl/sdl_renderer.h"
 #include "render_fixture.h"
 
 namespace db::test {
 namespace {
-
-int Differing(const sdl::Capture& a, const sdl::Capture& b, int& worst) {
-  int n = 0;
-  worst = 0;
-  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
-    int m = 0;
-    for (std::size_t k = 0; k < 3; ++k) m = std::max(m, std::abs(a.rgba[i + k] - b.rgba[i + k]));
-    if (m > 2) ++n;
-    worst = std::max(worst, m);
-  }
-  return n;
-}
 
 // A 64 × 64 render texture with a colour gradient over it.
 RenderTexturePtr Gradient() {
@@ -59,7 +44,7 @@ TEST(BlitDamage, APartOfABlitAtAFractionalPlaceIsDrawnAsTheWhole) {
         sdl::Capture tracked = stage.Render();
         renderer.InvalidateAll();
         int worst = 0;
-        int n = Differing(tracked, stage.Render(), worst);
+        int n = PixelsApart(tracked, stage.Render(), 2, &worst);
         EXPECT_EQ(n, 0) << "at " << fx << " size " << size << " step " << step << ": up to " << worst;
       }
       RenderTexture::ReleaseTemporary(rt);

@@ -3,7 +3,6 @@
 // texture cache keeps), and every kind of change is still drawn, the same as a frame drawn from nothing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "platform/media/assets.h"
@@ -12,18 +11,6 @@
 
 namespace db::test {
 namespace {
-
-// Pixels of `a` further than 2 per channel from `b`.
-int Differing(const sdl::Capture& a, const sdl::Capture& b) {
-  int n = 0;
-  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
-    for (std::size_t k = 0; k < 3; ++k)
-      if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > 2) {
-        ++n;
-        break;
-      }
-  return n;
-}
 
 TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEveryChangeIsDrawn) {
   Stage stage;
@@ -115,10 +102,10 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
     c.change();
     sdl::Capture tracked = stage.Render();
     EXPECT_TRUE(renderer.lastFrameDrew());
-    EXPECT_GT(Differing(tracked, last), 0) << "the change shows";
+    EXPECT_GT(PixelsApart(tracked, last, 2), 0) << "the change shows";
     renderer.InvalidateAll();
     sdl::Capture full = stage.Render();
-    EXPECT_EQ(Differing(tracked, full), 0) << "the frame matches one drawn from nothing";
+    EXPECT_EQ(PixelsApart(tracked, full, 2), 0) << "the frame matches one drawn from nothing";
     last = stage.Render();
     EXPECT_FALSE(renderer.lastFrameDrew()) << "the frame after draws nothing";
     EXPECT_EQ(renderer.lastStats().built, 1) << "and builds only the star";

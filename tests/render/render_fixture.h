@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,20 @@ inline ::testing::AssertionResult Near(const sdl::Capture::Pixel& p, Colour want
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not within "
                                        << tolerance << " of (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// Pixels of `a` whose colour is further than `tolerance` from `b`'s in some channel; `worst`, when
+// given, gets the largest difference of any channel.
+inline int PixelsApart(const sdl::Capture& a, const sdl::Capture& b, int tolerance, int* worst = nullptr) {
+  int n = 0, most = 0;
+  for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+    int m = 0;
+    for (std::size_t k = 0; k < 3; ++k) m = std::max(m, std::abs(a.rgba[i + k] - b.rgba[i + k]));
+    if (m > tolerance) ++n;
+    most = std::max(most, m);
+  }
+  if (worst) *worst = most;
+  return n;
 }
 
 class Stage {
