@@ -4,6 +4,7 @@
 
 #include "platform/media/assets.h"
 #include "platform/media/ui.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "render_fixture.h"
 
 namespace db::test {
@@ -251,6 +252,83 @@ TEST(CanvasMask, ChildrenAreClippedToTheMasksRectangle) {
   view->GetComponent<RectMask2D>()->SetEnabled(false);
   px = s.Render();
   EXPECT_TRUE(Near(CanvasStage::At(px, 300, 0), kWhite, 0)) << "no mask, no clip";
+}
+
+struct StretchCase {
+  const char* name;
+  Vec2 centre;  // canvas units from the centre (a quarter pixel each)
+  Vec2 size;
+  bool sliced;
+  Rgba colour;
+};
+
+// An image stretched out of its raster's shape is drawn from a copy scaled once to its exact size: the
+// same pixels as SDL's stretched blit, and a change beside it redraws only what it touches (a
+// stretched blit would have to be redrawn whole).
+TEST(StretchedImage, IsDrawnFromAScaledCopyWithTheSamePixelsAndRedrawsOnlyWhereTouched) {
+  const StretchCase cases[] = {
+      {"wide, whole pixels", {0, 0}, {800, 240}, false, {1, 1, 1, 1}},
+      {"wide, between pixels, tinted", {3, -5}, {803, 243}, false, {0.6f, 0.9f, 0.3f, 0.8f}},
+      {"tall, a third off the left edge", {-500, 41}, {300, 1001}, false, {1, 1, 1, 1}},
+      {"sliced, corners kept", {1, 2}, {901, 361}, true, {1, 1, 1, 1}},
+      {"sliced, tinted and faded", {-2, 7}, {602, 250}, true, {0.2f, 0.5f, 1.0f, 0.55f}},
+  };
+  std::string error;
+  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 1.0f,
+                                         {0.5f, 0.5f}, error);
+  ASSERT_TRUE(dot) << error;
+  for (const StretchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CanvasStage s;
+    auto* img = s.Box("stretched", nullptr, c.centre.x, c.centre.y, c.size.x, c.size.y)->AddComponent<Image>();
+    img->sprite = dot;
+    img->color = c.colour;
+    if (c.sliced) {
+      img->type = Image::Type::Sliced;
+      img->sliceBorder = {20, 20, 20, 20};
+      img->sliceScale = 1.5f;
+    }
+    // A small square over the image's top-right part, whose colour changes like a pulse.
+    auto* pulse = s.Box("pulse", nullptr, c.centre.x + c.size.x * 0.25f, c.centre.y + c.size.y * 0.25f, 30, 30)
+                      ->AddComponent<Image>();
+    pulse->color = {1, 0, 0, 0.5f};
+    sdl::Capture stretched = s.Render();  // the first frame blits stretched; the copy is made in the next
+    sdl::Capture copied = s.Render();
+    EXPECT_EQ(PixelsApart(copied, stretched, 0), 0);
+    pulse->color = {0, 0, 1, 0.5f};
+    sdl::Capture pulsed = s.Render();
+    long long damaged = 0;
+    for (const sdl::PixelBox& r : s.backend->renderer().lastDamage()) damaged += r.Area();
+    EXPECT_GT(damaged, 0);
+    EXPECT_LT(damaged, 20 * 20) << "only the square and a margin are drawn again";
+    s.backend->renderer().InvalidateAll();
+    EXPECT_EQ(PixelsApart(pulsed, s.Render(), 0), 0);
+  }
+}
+
+// A sprite drawn from its copy for longer than the cache keeps what nobody draws (a few seconds) still
+// shows: the copy lives while it, or the image it copies, is drawn.
+TEST(StretchedImage, ItsCopyOutlivesTheCachesUnusedTimeWhileItIsDrawn) {
+  Stage stage(200, 200);
+  std::string error;
+  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f,
+                                         {0.5f, 0.5f}, error);
+  ASSERT_TRUE(dot) << error;
+  GameObject* o = stage.scene.CreateObject("dot");
+  o->AddComponent<SpriteRenderer>()->sprite = dot;
+  o->transform().localPosition = {0.3f, -0.6f, 0};  // between pixels: a stretched blit
+  o->transform().localScale = {1.3f, 0.7f, 1};
+  // Moved by a whole pixel, it is built again at the same size, from the copy made then; from the
+  // next frame on it is drawn from the batches kept.
+  stage.Render();
+  o->transform().localPosition = {1.3f, -0.6f, 0};
+  ASSERT_TRUE(Near(stage.Render().AtScreen(101, 100), {0xB9, 0xBE, 0xD0}, 2));
+  for (int i = 0; i < 400; ++i) stage.Render();
+  // A half-transparent square comes over part of it: that part is drawn again, sprite first.
+  stage.AddMesh("square", Quad(10, -10, 30, 10), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 0.5f}), 5);
+  const sdl::Capture partly = stage.Render();
+  stage.backend->renderer().InvalidateAll();
+  EXPECT_EQ(PixelsApart(partly, stage.Render(), 0), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -54,6 +54,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
   stage.AddMesh("scribble", Quad(0, 70, 100, 85), scribbleColour, 2, area->gameObject());
 
   stage.Render();
+  stage.Render();  // the star is drawn from a copy at its exact size from its second frame on
   stage.Render();
   ASSERT_FALSE(renderer.lastFrameDrew());
   EXPECT_EQ(renderer.lastStats().built, 1) << "nothing changed: every renderer but the star kept its triangles";

@@ -102,6 +102,7 @@ int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
         element = item.text;
       }
       if (batches.back().empty()) batches.pop_back();
+      else textures_.UseScaledCopies(batches);
     }
     if (batches.empty()) continue;
     world_.CommitUiItem(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)), item.clipped, clip);

@@ -914,6 +914,8 @@ void SdlRenderer::AddSprite(const SpriteRenderer& sr, const Matrix2D& toPixels, 
     q[i].v = vs[i];
   }
   BatchFor(out, sdlTex, !sdlTex && color.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND).AddPolygon(q, 4);
+  // A sprite SDL would stretch (at a fractional place or size) is drawn from a copy at its exact size.
+  if (out.size() == 1) textures_.UseScaledCopies(out);
 }
 
 void SdlRenderer::AddParticles(const ParticleSystem& ps, const Matrix2D& rootToPixels, Rgba tint, std::vector<Batch>& out) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_geometry.h"
 
 namespace db::sdl {
 
@@ -55,6 +56,12 @@ std::optional<SDL_Color> UniformColour(SDL_Surface* s) {
   return c;
 }
 
+std::uint64_t PrescaleKey(SDL_Texture* source, const SDL_Rect& region, int width, int height) {
+  std::uint64_t serial = TextureSerial(source);
+  const int words[6] = {region.x, region.y, region.w, region.h, width, height};
+  return MixWords(MixWords(kHashSeed, &serial, sizeof serial), words, sizeof words);
+}
+
 }  // namespace
 
 struct TextureCache::Entry {
@@ -96,6 +103,8 @@ struct TextureCache::Entry {
 TextureCache::TextureCache(SDL_Renderer* renderer) : alive_(std::make_shared<bool>(true)), renderer_(renderer) {}
 
 TextureCache::~TextureCache() {
+  for (auto& [key, p] : prescaled_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
   for (auto& w : entries_)
     if (auto e = w.lock()) e->DestroyAll();
   *alive_ = false;
@@ -279,9 +288,137 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   return use(e->rasters.back());
 }
 
+SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height) {
+  if (!source || region.w <= 0 || region.h <= 0 || width <= 0 || height <= 0) return nullptr;
+  if (width > kMaxRasterSide || height > kMaxRasterSide) return nullptr;
+  auto [it, added] = prescaled_.try_emplace(PrescaleKey(source, region, width, height));
+  Prescale& p = it->second;
+  p.source = TextureSerial(source);
+  const bool steady = !added && p.lastUsed + 1 >= frame_;
+  p.lastUsed = frame_;
+  if (p.texture || !steady) return p.texture;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) return nullptr;
+  // The copy is SDL's own stretch: the source's region, unblended and unmodulated, into a target of
+  // the source's pixel format (so the stretch writes it directly, as it writes its own scratch copy
+  // when it blits stretched, and the tint is applied by the blit from it as before).
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureBlendMode(source, &blend);
+  SDL_GetTextureColorMod(source, &r, &g, &b);
+  SDL_GetTextureAlphaMod(source, &a);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+  SDL_SetRenderTarget(renderer_, t);
+  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(source, 255, 255, 255);
+  SDL_SetTextureAlphaMod(source, 255);
+  SDL_Rect whole{0, 0, width, height};
+  const bool copied = SDL_RenderCopy(renderer_, source, &region, &whole) == 0;
+  SDL_SetTextureBlendMode(source, blend);
+  SDL_SetTextureColorMod(source, r, g, b);
+  SDL_SetTextureAlphaMod(source, a);
+  SDL_SetRenderTarget(renderer_, previous);
+  if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+  if (!copied) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  p.texture = t;
+  return t;
+}
+
+void TextureCache::UseScaledCopies(std::vector<Batch>& batches) {
+  if (batches.empty()) return;
+  const Batch& in = batches.back();
+  if (!in.texture) return;
+  const auto& vs = in.vertices();
+  const auto& idx = in.indices();
+  if (idx.empty() || idx.size() % 6 != 0) return;
+  int access = 0, tw = 0, th = 0;
+  if (SDL_QueryTexture(in.texture, nullptr, &access, &tw, &th) != 0) return;
+  if (access == SDL_TEXTUREACCESS_TARGET) return;  // a render texture changes when painted; a copy would not
+  const float ftw = static_cast<float>(tw), fth = static_cast<float>(th);
+  struct Piece {
+    SDL_Rect src, dst;
+    SDL_Color colour;
+  };
+  std::vector<Piece> pieces;
+  bool stretched = false;
+  for (std::size_t t = 0; t < idx.size(); t += 6) {
+    if (!IsBlittedQuad(vs, idx, t)) return;
+    // Opposite corners of the rectangle, the pair's first and last vertices: bottom-left and top-right
+    // for an element that is neither turned nor mirrored (any other is left as SDL draws it).
+    const SDL_Vertex& p = vs[static_cast<std::size_t>(idx[t])];
+    const SDL_Vertex& q = vs[static_cast<std::size_t>(idx[t + 5])];
+    const float x0 = p.position.x, x1 = q.position.x, y0 = q.position.y, y1 = p.position.y;
+    const float u0 = p.tex_coord.x, u1 = q.tex_coord.x, v0 = q.tex_coord.y, v1 = p.tex_coord.y;
+    if (!(x0 < x1 && y0 < y1 && u0 < u1 && v0 < v1)) return;
+    // SDL's software renderer blits a rectangle from the texels its corners' coordinates truncate to,
+    // onto the pixels its corners truncate to (in the same float arithmetic, done here alike).
+    Piece piece;
+    piece.src.x = static_cast<int>(u0 * ftw);
+    piece.src.y = static_cast<int>(v0 * fth);
+    piece.src.w = static_cast<int>(u1 * ftw - static_cast<float>(piece.src.x));
+    piece.src.h = static_cast<int>(v1 * fth - static_cast<float>(piece.src.y));
+    piece.dst = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    piece.colour = p.color;
+    stretched = stretched || piece.dst.w != piece.src.w || piece.dst.h != piece.src.h ||
+                x0 != static_cast<float>(piece.dst.x) || y0 != static_cast<float>(piece.dst.y);
+    pieces.push_back(piece);
+  }
+  if (!stretched) return;
+  // Every piece from a copy, or none (a piece drawn as it is would not keep its exact coordinates).
+  // Each is asked for every frame, so all become ready together.
+  std::vector<SDL_Texture*> copies;
+  for (const Piece& piece : pieces) copies.push_back(Prescaled(in.texture, piece.src, piece.dst.w, piece.dst.h));
+  if (std::find(copies.begin(), copies.end(), nullptr) != copies.end()) return;
+  std::vector<Batch> out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    if (out.empty() || out.back().texture != copies[i]) {
+      out.emplace_back();
+      out.back().texture = copies[i];
+      out.back().blend = in.blend;
+    }
+    const float x0 = static_cast<float>(piece.dst.x), y0 = static_cast<float>(piece.dst.y);
+    const float x1 = static_cast<float>(piece.dst.x + piece.dst.w), y1 = static_cast<float>(piece.dst.y + piece.dst.h);
+    const Rgba c = FromSdlColor(piece.colour);
+    // Corners in the order every canvas quad has (bottom-left first, y down), which SDL takes for a
+    // blit the right way round; texture coordinates with v up, as AddPolygon takes them.
+    Vtx quad[4] = {{x0, y1, c, 0.0f, 0.0f, 0.0f}, {x1, y1, c, 1.0f, 0.0f, 0.0f}, {x1, y0, c, 1.0f, 1.0f, 0.0f},
+                   {x0, y0, c, 0.0f, 1.0f, 0.0f}};
+    out.back().AddPolygon(quad, 4);
+  }
+  batches.pop_back();
+  for (Batch& b : out) batches.push_back(std::move(b));
+}
+
 void TextureCache::EndFrame() {
   ++frame_;
   if (frame_ % 60 != 0) return;
+  // A copy lives while it is asked for or while the raster it was made from is drawn: a renderer that
+  // draws last frame's batches again (built from the same inputs) asks the cache for its rasters only.
+  std::unordered_map<std::uint64_t, std::uint64_t> rasterUse;
+  for (auto& weak : entries_)
+    if (auto e = weak.lock())
+      for (const Entry::Raster& r : e->rasters) rasterUse[TextureSerial(r.texture)] = r.lastUsed;
+  for (auto it = prescaled_.begin(); it != prescaled_.end();) {
+    std::uint64_t last = it->second.lastUsed;
+    auto source = rasterUse.find(it->second.source);
+    if (source != rasterUse.end()) last = std::max(last, source->second);
+    if (frame_ - last < kUnusedFrames) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = prescaled_.erase(it);
+  }
   for (auto& weak : entries_) {
     auto e = weak.lock();
     if (!e || !e->isSvg) continue;

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/render.h"
+#include "platform/sdl/sdl_geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -48,6 +50,16 @@ class TextureCache {
   // What a render texture holds: one colour all over (cleared), or anything (painted).
   void SetUniform(RenderTexture& texture, std::optional<SDL_Color> colour);
 
+  // Swaps the last of `batches`, when it is only blits (rectangles SDL copies from its texture) and
+  // SDL would stretch some of them, for unscaled blits of copies scaled once to their exact size. The
+  // pixels are the same (each copy is SDL's own linear stretch of that region to that size, in the
+  // source's pixel format, and the tint is still applied by the blit), but a frame costs a copy, and a
+  // part of one redrawn gives the same pixels as the part of the whole (a stretched blit samples afresh
+  // from where the clip starts, so a damaged part of it would have to redraw all of it). The copies are
+  // made once the same pieces are drawn two frames in a row, so a size being animated is not copied
+  // every frame; until then (or when SDL cannot make one) the batch stays as it is.
+  void UseScaledCopies(std::vector<Batch>& batches);
+
   // Frees rasterisations that were not drawn for a while.
   void EndFrame();
   std::uint64_t frame() const { return frame_; }
@@ -58,9 +70,19 @@ class TextureCache {
  private:
   struct Entry;
   Entry* EntryFor(Texture& texture);
+  // `region` of `source` scaled to exactly `width` × `height`, as SDL scales it when it blits that
+  // region at that size; nullptr unless it was asked for in the frame before too (see UseScaledCopies).
+  SDL_Texture* Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height);
   std::shared_ptr<bool> alive_;
   SDL_Renderer* renderer_;
   std::vector<std::weak_ptr<Entry>> entries_;
+  struct Prescale {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t lastUsed = 0;
+    std::uint64_t source = 0;  // serial of the texture it copies
+  };
+  // By source texture serial, region and size (see PrescaleKey in the .cpp).
+  std::unordered_map<std::uint64_t, Prescale> prescaled_;
   std::uint64_t frame_ = 0;
   std::uint64_t rastersMade_ = 0;
 };
