@@ -97,6 +97,7 @@ struct SdlBackend::Impl {
   SdlImageDecoder decoder;
   std::map<SDL_FingerID, int> fingers;
   std::unique_ptr<SdlHaptics> haptics;
+  std::vector<SDL_Rect> presentRects;  // scratch of Present
 };
 
 namespace {
@@ -204,6 +205,9 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
       std::string driver = SoftwareGlDriver();
       if (!driver.empty()) {
         SDL_DestroyRenderer(renderer_);
+        // SDL would otherwise hand the window's pixels to the window system through that same GL driver
+        // (the whole window, every present); its own framebuffer sends only the rectangles asked for.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         Log::Info("the GL driver (" + driver + ") draws on the CPU: the window uses the software renderer");
       }
@@ -224,6 +228,7 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
     Device::SetGraphicsDeviceName(info.name);
     software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
+  softwareWindow_ = window_ && software;
 
   impl_->textures = std::make_unique<TextureCache>(renderer_);
   impl_->texts = std::make_unique<TextCache>(renderer_, options.regularFont, options.boldFont);
@@ -405,6 +410,12 @@ bool SdlBackend::PumpEvents() {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             UpdateSize();
+            presentWhole_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            // The window system lost what the window showed (uncovered, mapped again): all of it is
+            // handed over again, from the kept pixels.
+            presentWhole_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
           case SDL_WINDOWEVENT_MINIMIZED:
@@ -515,6 +526,7 @@ void SdlBackend::ToggleFullscreen() {
   if (full && windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
   // The new size is the game's at once, so the layout and the camera follow in this very frame.
   UpdateSize();
+  presentWhole_ = true;
 }
 
 void SdlBackend::Render(const Scene& scene) {
@@ -523,8 +535,32 @@ void SdlBackend::Render(const Scene& scene) {
 }
 
 void SdlBackend::Present() {
-  // A frame that changed nothing is not presented: the window keeps showing the last one.
-  if (window_ && impl_->renderer->lastFrameDrew()) SDL_RenderPresent(renderer_);
+  if (!window_) return;
+  const SdlRenderer& r = *impl_->renderer;
+  if (!softwareWindow_) {
+    // A frame that changed nothing is not presented: the window keeps showing the last one.
+    if (r.lastFrameDrew()) SDL_RenderPresent(renderer_);
+    return;
+  }
+  // The software renderer draws into the window's own pixels, which it keeps: only the rectangles the
+  // frame drew go to the window system, and a frame that changed nothing sends nothing.
+  if (!r.lastFrameDrew() && !presentWhole_) return;
+  long long listed = 0;
+  impl_->presentRects.clear();
+  for (const PixelBox& b : r.lastDamage()) {
+    listed += b.Area();
+    impl_->presentRects.push_back(b.ToSdl());
+  }
+  // The damage list is what was drawn unless the frame was drawn whole (a camera that keeps the last
+  // frame's colour).
+  const bool part = !presentWhole_ && r.lastFrameDrew() && listed == r.lastStats().damagedPixels &&
+                    listed < static_cast<long long>(pixelWidth_) * pixelHeight_;
+  presentWhole_ = false;
+  if (part) {
+    SDL_RenderFlush(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, impl_->presentRects.data(), static_cast<int>(impl_->presentRects.size())) == 0) return;
+  }
+  SDL_RenderPresent(renderer_);
 }
 
 Capture SdlBackend::ReadPixels() {

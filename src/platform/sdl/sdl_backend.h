@@ -134,6 +134,8 @@ class SdlBackend {
   bool paused_ = false;
   bool mouseDown_ = false;
   bool textInputOn_ = false;
+  bool softwareWindow_ = false;  // a window drawn by SDL's software renderer, straight into its pixels
+  bool presentWhole_ = true;     // the next Present hands the whole window over (first, resized, exposed)
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the window's size before fullscreen
   std::string pendingScreenshot_;
   std::string screenshotError_;
