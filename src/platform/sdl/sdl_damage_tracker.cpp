@@ -226,12 +226,14 @@ void DamageTracker::Merge(int width, int height) {
   for (const PixelBox& raw : boxes_) {
     PixelBox b = raw.Intersection(screen);
     if (b.empty()) continue;
-    // Join every rectangle it overlaps, and again with what that reaches.
+    // Join every rectangle it overlaps where one rectangle round both has no more pixels than the two
+    // (their overlap is then drawn twice, which draws the same pixels again), and again with what that
+    // reaches. Two that touch only at a corner or along a thin strip stay apart.
     bool merged = true;
     while (merged) {
       merged = false;
       for (std::size_t i = 0; i < rects_.size(); ++i) {
-        if (rects_[i].Intersects(b)) {
+        if (rects_[i].Intersects(b) && b.Union(rects_[i]).Area() <= b.Area() + rects_[i].Area()) {
           b = b.Union(rects_[i]);
           rects_[i] = rects_.back();
           rects_.pop_back();

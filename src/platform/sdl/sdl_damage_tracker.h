@@ -7,10 +7,10 @@
 // unchanged is kept as it was without being looked at (KeepItem). New, gone and reordered items damage
 // all they cover, and painted render textures add their painted part wherever a triangle shows it.
 //
-// The damage is a short list of rectangles, merged where they overlap, and grown to hold whole any blit
-// that stretches its texture (SDL samples a stretched blit from where the clip starts, so a part of one
-// would not match the whole); an empty list means the frame would draw exactly the pixels already on
-// the target.
+// The damage is a short list of rectangles, merged where they overlap enough that one rectangle round
+// both costs no more pixels than the two, and grown to hold whole any blit that stretches its texture
+// (SDL samples a stretched blit from where the clip starts, so a part of one would not match the
+// whole); an empty list means the frame would draw exactly the pixels already on the target.
 #pragma once
 
 #include <SDL.h>
