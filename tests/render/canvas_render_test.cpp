@@ -2,6 +2,8 @@
 // pixels, and the event system's hit test with its topmost rule.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/media/assets.h"
 #include "platform/media/ui.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -329,6 +331,61 @@ TEST(StretchedImage, ItsCopyOutlivesTheCachesUnusedTimeWhileItIsDrawn) {
   const sdl::Capture partly = stage.Render();
   stage.backend->renderer().InvalidateAll();
   EXPECT_EQ(PixelsApart(partly, stage.Render(), 0), 0);
+}
+
+// UI elements whose inputs did not change are drawn from last frame's batches, built by no one; every
+// kind of change is still drawn, the same as a frame drawn from nothing.
+TEST(KeptCanvas, AnUnchangedCanvasBuildsNothingAndEveryChangeIsDrawn) {
+  CanvasStage s;
+  std::string error;
+  ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
+  sdl::SdlRenderer& renderer = s.backend->renderer();
+  RenderCommandQueue& queue = RenderCommandQueue::Main();
+  auto* plain = s.Box("plain", nullptr, -300, 600, 200, 200)->AddComponent<Image>();
+  plain->color = {0.2f, 0.6f, 1, 1};
+  auto* star = s.Box("star", nullptr, 200, 600, 240, 240)->AddComponent<Image>();
+  star->sprite = Assets::GetSprite("star_gold");
+  auto* panel = s.Box("panel", nullptr, 0, 100, 800, 300)->AddComponent<Image>();
+  panel->sprite = Assets::GetSprite("star_gold");
+  panel->type = Image::Type::Sliced;
+  panel->sliceBorder = {20, 20, 20, 20};
+  auto* bar = s.Box("bar", nullptr, 0, -200, 600, 80)->AddComponent<Image>();
+  bar->type = Image::Type::Filled;
+  bar->fillMethod = Image::FillMethod::Horizontal;
+  bar->fillAmount = 0.5f;
+  auto* label = s.Box("label", nullptr, 0, -400, 800, 120)->AddComponent<Text>();
+  label->text = "Kept";
+  label->fontSize = 80;
+  // A render texture blitted pixel for pixel (SDL would stretch a painted one, and that is built anew).
+  auto rt = RenderTexture::GetTemporary(50, 50);
+  queue.Clear(rt, {1, 0, 0, 1});
+  auto* thumb = s.Box("thumb", nullptr, -300, -700, 200, 200)->AddComponent<Image>();
+  thumb->sprite = Sprite::Create("thumb", rt, {0, 0, 50, 50}, 1.0f);
+
+  s.Render();
+  s.Render();  // images SDL would stretch are drawn from their copies from the second frame on
+  s.Render();
+  ASSERT_FALSE(renderer.lastFrameDrew());
+  EXPECT_EQ(renderer.lastStats().built, 0) << "nothing changed: every element kept its batches";
+
+  const std::vector<ChangeCase> cases = {
+      {"a colour", [&] { plain->color = {1, 0.5f, 0, 1}; }},
+      {"a move", [&] { star->rectTransform()->SetAnchoredPosition({220, 560}); }},
+      {"a new size", [&] { panel->rectTransform()->sizeDelta = {700, 320}; }},
+      {"a sprite swap", [&] { star->sprite = Assets::GetSprite("guide_dot"); }},
+      {"a fill amount", [&] { bar->fillAmount = 0.8f; }},
+      {"a slice scale", [&] { panel->sliceScale = 2.0f; }},
+      {"a text", [&] { label->text = "Changed"; }},
+      {"a font size", [&] { label->fontSize = 60; }},
+      {"bold", [&] { label->bold = true; }},
+      {"paint into the thumbnail", [&] { queue.DrawMesh(rt, *Quad(0, 0, 32, 32), *Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1})); }},
+      {"the thumbnail cleared", [&] { queue.Clear(rt, {0, 1, 0, 1}); }},
+      {"an element switched off", [&] { plain->SetEnabled(false); }},
+      {"and on again", [&] { plain->SetEnabled(true); }},
+  };
+  ExpectEachChangeDrawn(s, cases, 0);
+  RenderTexture::ReleaseTemporary(rt);
+  Assets::Clear();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -60,11 +60,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
   EXPECT_EQ(renderer.lastStats().built, 1) << "nothing changed: every renderer but the star kept its triangles";
 
   RenderTexturePtr other;
-  struct Case {
-    const char* name;
-    std::function<void()> change;
-  };
-  const Case cases[] = {
+  const std::vector<ChangeCase> cases = {
       {"a transform moves", [&] { quad->gameObject()->transform().localPosition.x += 7; }},
       {"a parent turns", [&] { group->transform().localEulerAngles.z += 30; }},
       {"a material colour", [&] { colour->SetMainColor({1, 0.5f, 0, 1}); }},
@@ -97,20 +93,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
       {"the camera moves", [&] { stage.camera->gameObject()->transform().localPosition.x += 5; }},
       {"the camera zooms", [&] { stage.camera->orthographicSize *= 0.8f; }},
   };
-  sdl::Capture last = stage.Render();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.change();
-    sdl::Capture tracked = stage.Render();
-    EXPECT_TRUE(renderer.lastFrameDrew());
-    EXPECT_GT(PixelsApart(tracked, last, 2), 0) << "the change shows";
-    renderer.InvalidateAll();
-    sdl::Capture full = stage.Render();
-    EXPECT_EQ(PixelsApart(tracked, full, 2), 0) << "the frame matches one drawn from nothing";
-    last = stage.Render();
-    EXPECT_FALSE(renderer.lastFrameDrew()) << "the frame after draws nothing";
-    EXPECT_EQ(renderer.lastStats().built, 1) << "and builds only the star";
-  }
+  ExpectEachChangeDrawn(stage, cases, 1);  // the star is built every frame
   for (const auto& t : {rt, other, yellow, cyan}) RenderTexture::ReleaseTemporary(t);
   Assets::Clear();
 }

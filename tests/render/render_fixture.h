@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/core/scene.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace db::test {
 
@@ -99,6 +101,34 @@ inline MaterialPtr Solid(ShaderKind kind, Rgba colour) {
   auto m = std::make_shared<Material>(kind, "test");
   m->SetMainColor(colour);
   return m;
+}
+
+// A change to a stage's scene, named for the failure message.
+struct ChangeCase {
+  const char* name;
+  std::function<void()> change;
+};
+
+// Each change in turn, on a stage whose frames were settled: the frame shows it and matches one drawn
+// from nothing, and once settled again (a further frame gives images SDL stretches their copies) a
+// frame draws nothing and builds `builtWhenSettled` items.
+inline void ExpectEachChangeDrawn(Stage& stage, const std::vector<ChangeCase>& cases, int builtWhenSettled) {
+  sdl::SdlRenderer& renderer = stage.backend->renderer();
+  sdl::Capture last = stage.Render();
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    sdl::Capture tracked = stage.Render();
+    EXPECT_TRUE(renderer.lastFrameDrew());
+    EXPECT_GT(PixelsApart(tracked, last, 2), 0) << "the change shows";
+    renderer.InvalidateAll();
+    sdl::Capture full = stage.Render();
+    EXPECT_EQ(PixelsApart(tracked, full, 2), 0) << "the frame matches one drawn from nothing";
+    stage.Render();
+    last = stage.Render();
+    EXPECT_FALSE(renderer.lastFrameDrew()) << "the frame after draws nothing";
+    EXPECT_EQ(renderer.lastStats().built, builtWhenSettled) << "and builds only what it must";
+  }
 }
 
 }  // namespace db::test

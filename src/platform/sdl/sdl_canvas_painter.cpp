@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/media/effects.h"
@@ -69,6 +70,7 @@ CanvasPainter::CanvasPainter(SDL_Renderer* renderer, TextureCache& textures, Tex
     : renderer_(renderer), textures_(textures), texts_(texts), world_(world) {}
 
 int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
+  ++frame_;
   std::vector<UiDrawItem> items = CollectUiDrawList(scene);
   Matrix2D flip;
   flip.d = -1.0f;
@@ -84,31 +86,115 @@ int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
       if (clip.empty()) continue;
     }
     Matrix2D toPixels = flip * item.toScreen;
+    const void* element = item.kind == UiDrawItem::Kind::Particles ? static_cast<const void*>(item.particles)
+                          : item.kind == UiDrawItem::Kind::Image   ? static_cast<const void*>(item.image)
+                                                                   : static_cast<const void*>(item.text);
+    const auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element));
+    Built* built = nullptr;
+    if (item.kind != UiDrawItem::Kind::Particles) {
+      InputsOf(item, toPixels, inputs_);
+      built = &built_[element];
+      if (built->frame + 1 == frame_ && built->inputs == inputs_ && TexturesHold(*built) &&
+          world_.ReuseUiItem(key, item.clipped, clip)) {
+        built->frame = frame_;
+        ++collected;
+        continue;
+      }
+      built->frame = 0;
+      built->images.clear();
+      built->texts.clear();
+      built->textures.clear();
+    }
     std::vector<Batch>& batches = world_.NextItemBatches();
-    const void* element = nullptr;
     if (item.kind == UiDrawItem::Kind::Particles) {
       const ParticleSystem& ps = *item.particles;
       Rgba tint = ps.sharedMaterial() ? ps.sharedMaterial()->color() : Rgba{};
       tint.a *= item.color.a;
       world_.AddParticles(ps, toPixels, tint, batches);
-      element = item.particles;
     } else {
+      building_ = built;
       batches.emplace_back();
-      if (item.kind == UiDrawItem::Kind::Image) {
-        AddImage(item, toPixels, batches.back());
-        element = item.image;
-      } else {
-        AddText(item, toPixels, batches.back());
-        element = item.text;
-      }
+      if (item.kind == UiDrawItem::Kind::Image) AddImage(item, toPixels, batches.back());
+      else AddText(item, toPixels, batches.back());
+      building_ = nullptr;
       if (batches.back().empty()) batches.pop_back();
       else textures_.UseScaledCopies(batches);
     }
     if (batches.empty()) continue;
-    world_.CommitUiItem(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(element)), item.clipped, clip);
+    if (built) {
+      built->frame = frame_;
+      built->inputs.swap(inputs_);
+      for (const Batch& b : batches) built->textures.push_back(b.texture);
+    }
+    world_.CommitUiItem(key, item.clipped, clip);
     ++collected;
   }
+  // Elements not drawn for a while are forgotten.
+  if (frame_ % 60 == 0)
+    for (auto it = built_.begin(); it != built_.end();) it = it->second.frame + 60 < frame_ ? built_.erase(it) : std::next(it);
   return collected;
+}
+
+void CanvasPainter::InputsOf(const UiDrawItem& item, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) {
+  out.clear();
+  PutWords(out, static_cast<std::uint32_t>(item.kind));
+  PutWords(out, toPixels);
+  PutWords(out, item.rect);
+  PutWords(out, item.color);
+  if (item.kind == UiDrawItem::Kind::Image) {
+    const Image& img = *item.image;
+    const Sprite* sprite = img.sprite.get();
+    PutWords(out, static_cast<std::uint32_t>(img.type));
+    PutWords(out, reinterpret_cast<std::uintptr_t>(sprite));
+    if (sprite) {
+      const Texture* tex = sprite->texture.get();
+      PutWords(out, reinterpret_cast<std::uintptr_t>(tex));
+      PutWords(out, static_cast<std::uint64_t>(tex ? tex->id() : 0u));
+      PutWords(out, tex ? tex->width() : 0);
+      PutWords(out, tex ? tex->height() : 0);
+      PutWords(out, sprite->rect);
+    }
+    PutWords(out, static_cast<std::uint32_t>(img.fillMethod));
+    PutWords(out, img.fillOrigin);
+    PutWords(out, static_cast<std::uint32_t>(img.fillClockwise));
+    PutWords(out, img.fillAmount);
+    PutWords(out, img.sliceBorder);
+    PutWords(out, img.sliceScale);
+  } else if (item.kind == UiDrawItem::Kind::Text) {
+    const Text& txt = *item.text;
+    const RectTransform* rt = txt.rectTransform();
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    PutWords(out, canvas ? canvas->scaleFactor() : 1.0f);
+    PutWords(out, txt.fontSize);
+    PutWords(out, static_cast<std::uint32_t>(txt.bold) | static_cast<std::uint32_t>(txt.wrap) << 1);
+    PutWords(out, static_cast<std::uint32_t>(txt.alignment));
+    PutWords(out, static_cast<std::uint32_t>(txt.text.size()));
+    const std::size_t n = out.size();
+    out.resize(n + (txt.text.size() + 3) / 4, 0u);
+    if (!txt.text.empty()) std::memcpy(out.data() + n, txt.text.data(), txt.text.size());
+  }
+}
+
+bool CanvasPainter::TexturesHold(const Built& b) {
+  for (const ImageLookup& l : b.images) {
+    std::optional<SDL_Color> uniform;
+    if (textures_.ForDrawing(*l.texture, l.pixelWidth, l.pixelHeight, &uniform) != l.result) return false;
+    if (uniform.has_value() != l.uniform.has_value()) return false;
+    if (uniform && std::memcmp(&*uniform, &*l.uniform, sizeof(SDL_Color)) != 0) return false;
+  }
+  for (const TextLookup& l : b.texts) {
+    const TextCache::Rendered* r = texts_.Get(l.text, l.pixelSize, l.bold, l.wrap, l.align);
+    if (!r || r->texture != l.result) return false;
+  }
+  // Anything else its batches draw is a scaled copy, kept alive by being drawn.
+  for (SDL_Texture* t : b.textures) {
+    if (!t) continue;
+    bool known = false;
+    for (const ImageLookup& l : b.images) known = known || l.result == t;
+    for (const TextLookup& l : b.texts) known = known || l.result == t;
+    if (!known && !textures_.TouchCopy(t)) return false;
+  }
+  return true;
 }
 
 void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, Batch& out) {
@@ -132,6 +218,7 @@ void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, B
     }
     std::optional<SDL_Color> uniform;
     out.texture = textures_.ForDrawing(*sprite->texture, pw, ph, &uniform);
+    if (building_) building_->images.push_back({sprite->texture.get(), pw, ph, out.texture, uniform});
     if (!out.texture) return;
     if (uniform) {
       // One colour all over (a plain square): a solid fill, far cheaper than a modulated blit.
@@ -224,6 +311,7 @@ void CanvasPainter::AddText(const UiDrawItem& item, const Matrix2D& toPixels, Ba
   int wrap = txt.wrap ? std::max(1, static_cast<int>(std::floor(w * canvasScale))) : 0;
   const TextCache::Rendered* rendered = texts_.Get(txt.text, px, txt.bold, wrap, align);
   if (!rendered) return;
+  if (building_) building_->texts.push_back({txt.text, px, txt.bold, wrap, align, rendered->texture});
   float lw = static_cast<float>(rendered->width) / canvasScale;
   float lh = static_cast<float>(rendered->height) / canvasScale;
   float x0 = col == 0 ? r.x : col == 1 ? (r.x + r.z - lw) * 0.5f : r.z - lw;

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/render/render.h"
@@ -53,6 +55,14 @@ SDL_Color ToSdlColor(Rgba c);
 // float or colour takes part.
 constexpr std::uint64_t kHashSeed = 1469598103934665603ull;
 std::uint64_t MixWords(std::uint64_t h, const void* data, std::size_t n);
+// Appends the bytes of `value` (a whole number of 32-bit words, no padding) to `out`.
+template <class T>
+void PutWords(std::vector<std::uint32_t>& out, const T& value) {
+  static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
+  std::size_t n = out.size();
+  out.resize(n + sizeof(T) / 4);
+  std::memcpy(out.data() + n, &value, sizeof(T));
+}
 // Whether a colour's alpha rounds to 0 in 8 bits: blending it in leaves every pixel as it was.
 inline bool Invisible(Rgba c) { return !(c.a * 255.0f >= 0.5f); }
 inline Rgba FromSdlColor(SDL_Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }

@@ -68,15 +68,6 @@ Vec4 BatchesBounds(const std::vector<Batch>& batches) {
   return b;
 }
 
-// Appends the bytes of `value` (a whole number of 32-bit words, no padding) to `out`.
-template <class T>
-void PutWords(std::vector<std::uint32_t>& out, const T& value) {
-  static_assert(sizeof(T) % 4 == 0 && std::is_trivially_copyable_v<T>);
-  std::size_t n = out.size();
-  out.resize(n + sizeof(T) / 4);
-  std::memcpy(out.data() + n, &value, sizeof(T));
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts)
@@ -542,6 +533,8 @@ bool SdlRenderer::ReuseUiItem(std::uint64_t key, bool clipped, const PixelBox& c
   key = (key << 1) | 1u;
   auto it = built_.find(key);
   if (it == built_.end() || it->second.frame + 1 != frameNumber_) return false;
+  // A blit SDL stretches is redrawn whole where damage cuts it, which only a rebuilt item tells.
+  if (damage_.Stretches(key)) return false;
   NextItem();
   CommitItem(key, true, true, -1, {}, 0, clipped, clip);
   return true;

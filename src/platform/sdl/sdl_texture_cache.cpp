@@ -330,7 +330,15 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   p.texture = t;
+  copyKeys_[t] = it->first;
   return t;
+}
+
+bool TextureCache::TouchCopy(SDL_Texture* texture) {
+  auto it = copyKeys_.find(texture);
+  if (it == copyKeys_.end()) return false;
+  prescaled_[it->second].lastUsed = frame_;
+  return true;
 }
 
 void TextureCache::UseScaledCopies(std::vector<Batch>& batches) {
@@ -416,7 +424,10 @@ void TextureCache::EndFrame() {
       ++it;
       continue;
     }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+      copyKeys_.erase(it->second.texture);
+      SDL_DestroyTexture(it->second.texture);
+    }
     it = prescaled_.erase(it);
   }
   for (auto& weak : entries_) {

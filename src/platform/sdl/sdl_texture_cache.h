@@ -59,6 +59,9 @@ class TextureCache {
   // made once the same pieces are drawn two frames in a row, so a size being animated is not copied
   // every frame; until then (or when SDL cannot make one) the batch stays as it is.
   void UseScaledCopies(std::vector<Batch>& batches);
+  // Marks `texture` drawn this frame when it is one of those copies (for a caller that draws batches it
+  // kept from an earlier frame); false when it is not (or no longer) one.
+  bool TouchCopy(SDL_Texture* texture);
 
   // Frees rasterisations that were not drawn for a while.
   void EndFrame();
@@ -83,6 +86,7 @@ class TextureCache {
   };
   // By source texture serial, region and size (see PrescaleKey in the .cpp).
   std::unordered_map<std::uint64_t, Prescale> prescaled_;
+  std::unordered_map<SDL_Texture*, std::uint64_t> copyKeys_;  // each live copy's key in prescaled_
   std::uint64_t frame_ = 0;
   std::uint64_t rastersMade_ = 0;
 };
