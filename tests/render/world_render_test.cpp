@@ -404,6 +404,55 @@ TEST(PatternMaterial, TilesByScaleAndOffsetAndFadesByAlpha) {
   RenderTexture::ReleaseTemporary(tile);
 }
 
+// The hint pattern pulses: only its alpha changes from frame to frame, and the renderer then draws it
+// from a copy at full alpha instead of filling every tile again. Each frame must come out exactly as the
+// same picture drawn from nothing (its first frame, drawn tile by tile), over a tile of many colours and
+// alphas, also after the area moves.
+TEST(PatternMaterial, PulsingThroughItsMaskEachFrameIsTheSameAsDrawnTileByTile) {
+  struct Step {
+    float alpha;
+    float x;  // the area's position
+  };
+  // The frames of one stage, from its first; `triangles` gets how many each drew.
+  auto frames = [](const std::vector<Step>& steps, std::vector<int>* triangles) {
+    Stage stage;
+    auto tile = RenderTexture::GetTemporary(64, 64);
+    RenderCommandQueue& queue = RenderCommandQueue::Main();
+    queue.Clear(tile, {0, 0, 1, 0.5f});
+    queue.DrawMesh(tile, *Quad(0, 0, 24, 40), *Solid(ShaderKind::UnlitTexture, {0, 1, 0, 1}));
+    queue.DrawMesh(tile, *Quad(30, 10, 60, 60), *Solid(ShaderKind::UnlitTexture, {1, 0, 0, 0.25f}));
+    MeshRenderer* area = stage.AddMesh("area", AreaTriangle(), Solid(ShaderKind::Mask, {1, 1, 1, 1}), 0);
+    auto pattern = std::make_shared<Material>(ShaderKind::Pattern, "pattern");
+    pattern->SetMainTexture(tile);
+    pattern->SetMainColor({1, 0.8f, 0.6f, 1});
+    pattern->SetVector(Shader::PropertyToID("_MainTex_ST"), {3, 2.5f, 0.2f, 0});
+    stage.AddMesh("pattern", AreaTriangle(), pattern, 1, area->gameObject());
+    std::vector<sdl::Capture> out;
+    for (const Step& s : steps) {
+      pattern->SetFloat(Shader::PropertyToID("_Alpha"), s.alpha);
+      area->gameObject()->transform().localPosition = {s.x, 0, 0};
+      out.push_back(stage.Render());
+      if (triangles) triangles->push_back(stage.backend->renderer().lastStats().triangles);
+    }
+    RenderTexture::ReleaseTemporary(tile);
+    return out;
+  };
+  const std::vector<Step> pulse{{0.3f, 0}, {0.55f, 0}, {0.8f, 0}, {0.55f, 0}, {0.4f, 12}, {0.7f, 12}, {0.2f, 12}};
+  std::vector<int> triangles;
+  const std::vector<sdl::Capture> shown = frames(pulse, &triangles);
+  for (std::size_t i = 0; i < pulse.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i) + ", alpha " + std::to_string(pulse[i].alpha));
+    std::vector<int> first;
+    const sdl::Capture drawn = frames({pulse[i]}, &first).front();
+    int worst = 0;
+    EXPECT_EQ(PixelsApart(shown[i], drawn, 0, &worst), 0) << "by up to " << worst;
+    // Drawn from the copy once the pattern held still for a frame (not the first, nor the one it moved).
+    if (i != 0 && i != 4) {
+      EXPECT_LT(triangles[i], first.front()) << "drawn tile by tile";
+    }
+  }
+}
+
 TEST(CameraClear, DepthOnlyKeepsThePreviousFrameSolidColourClearsIt) {
   Stage stage;
   MeshRenderer* box = stage.AddMesh("box", Quad(-10, -10, 10, 10), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));

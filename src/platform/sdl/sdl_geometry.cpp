@@ -306,6 +306,10 @@ std::uint64_t Batch::Hash() const {
   return MixWords(h, indices_.data(), indices_.size() * sizeof(int));
 }
 
+void Batch::SetAlpha(Uint8 a) {
+  for (SDL_Vertex& v : vertices_) v.color.a = a;
+}
+
 void Batch::Translate(float dx, float dy) {
   for (SDL_Vertex& v : vertices_) {
     v.position.x += dx;

@@ -108,6 +108,8 @@ class Batch {
   bool Bounds(Vec4& out) const;
   // A hash of everything the batch draws: texture, blending, vertices and triangles.
   std::uint64_t Hash() const;
+  // Gives every vertex the alpha `a`.
+  void SetAlpha(Uint8 a);
   // Moves every vertex by (dx, dy) pixels.
   void Translate(float dx, float dy);
 

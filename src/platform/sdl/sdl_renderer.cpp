@@ -85,6 +85,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCac
 SdlRenderer::~SdlRenderer() {
   for (auto& [key, c] : composites_)
     if (c.texture) SDL_DestroyTexture(c.texture);
+  for (auto& [key, f] : fades_)
+    if (f.texture) SDL_DestroyTexture(f.texture);
   if (layer_) SDL_DestroyTexture(layer_);
   if (scratch_) SDL_DestroyTexture(scratch_);
 }
@@ -287,6 +289,13 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       for (const PixelBox& r : *rects) shows = shows || r.Intersects(item.box);
       if (shows) UpdateComposite(item, composites_[item.composite]);
     }
+    for (std::size_t i = 0; i < itemCount_; ++i) {
+      Item& item = items_[i];
+      if (item.mask < 0 || worldOnly_) continue;
+      bool shows = false;
+      for (const PixelBox& r : *rects) shows = shows || r.Intersects(item.box);
+      if (shows) item.fade = UpdateFade(item);
+    }
   }
 
   if (!rects->empty()) {
@@ -339,6 +348,17 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       ++it;
     }
   }
+  if (!worldOnly_) {
+    for (auto it = fades_.begin(); it != fades_.end();) {
+      if (!it->second.used) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = fades_.erase(it);
+      } else {
+        it->second.used = false;
+        ++it;
+      }
+    }
+  }
   // Forget what was built for items not drawn this frame, and line meshes of renderers not drawn.
   for (auto it = built_.begin(); it != built_.end();) {
     if (it->second.frame != frameNumber_) it = built_.erase(it);
@@ -352,6 +372,62 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       ++it;
     }
   }
+}
+
+const SdlRenderer::Fade* SdlRenderer::UpdateFade(const Item& item) {
+  if (item.batches->size() != 1) return nullptr;
+  const Batch& batch = item.batches->front();
+  const std::vector<SDL_Vertex>& vs = batch.vertices();
+  if (!batch.texture || batch.blend != SDL_BLENDMODE_BLEND || vs.empty()) return nullptr;
+  const SDL_Color c = vs.front().color;
+  std::uint64_t hash = TextureSerial(batch.texture);
+  for (const SDL_Vertex& v : vs) {
+    if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return nullptr;
+    hash = MixWords(hash, &v.position, sizeof v.position);
+    hash = MixWords(hash, &v.tex_coord, sizeof v.tex_coord);
+  }
+  hash = MixWords(hash, &c, 3);
+  hash = MixWords(hash, batch.indices().data(), batch.indices().size() * sizeof(int));
+  Fade& f = fades_[item.key];
+  f.used = true;
+  f.alpha = c.a;
+  if (hash != f.hash) {
+    // Changed (or new): drawn as it is this frame; the copy is made if it stays so.
+    f.hash = hash;
+    f.ready = false;
+    return nullptr;
+  }
+  // At full alpha SDL blends with a quicker routine that rounds otherwise than the one it modulates
+  // with, so such a frame is drawn as it is (the copy stays for the frames after).
+  if (c.a == 255 || c.a == 0) return nullptr;
+  if (f.ready) return &f;
+  if (!f.texture) {
+    f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!f.texture) return nullptr;
+  }
+  // Its triangles as they are, but opaque in their colour and copied without blending: each pixel holds
+  // the texel with the colour multiplied in, as the triangles would blend it before their alpha.
+  Batch full = batch;
+  full.blend = SDL_BLENDMODE_NONE;
+  full.SetAlpha(255);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_Rect previousClip;
+  SDL_RenderGetClipRect(renderer_, &previousClip);
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+  SDL_SetRenderTarget(renderer_, f.texture);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  full.Draw(renderer_);
+  SDL_SetTextureBlendMode(batch.texture, batch.blend);
+  stats_.triangles += full.triangleCount();
+  stats_.compositePixels += static_cast<long long>(width_) * height_;
+  SDL_SetRenderTarget(renderer_, previous);
+  SDL_RenderSetClipRect(renderer_, clipped ? &previousClip : nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  f.ready = true;
+  return &f;
 }
 
 bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
@@ -416,7 +492,7 @@ void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
       }
     }
     if (item.mask >= 0) {
-      DrawMasked(*masks_[static_cast<std::size_t>(item.mask)], *item.batches, item.clearTint, clip);
+      DrawMasked(*masks_[static_cast<std::size_t>(item.mask)], item, clip);
     } else if (item.clipped) {
       SDL_Rect both = item.clip.Intersection(clip).ToSdl();
       SDL_RenderSetClipRect(renderer_, &both);
@@ -454,6 +530,8 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rg
     found = built_.find(key);
   }
   Built& b = found != built_.end() ? found->second : built_[key];
+  item.key = key;
+  item.fade = nullptr;
   if (!kept) {
     b.batches.swap(building_);
     b.lookups.swap(lookups_);
@@ -553,12 +631,13 @@ int SdlRenderer::MaskFor(const Renderer& r) const {
   return -1;
 }
 
-// The renderer is drawn into the scratch target, then the mask's triangles are drawn onto the layer
-// textured with that scratch, pixel for pixel. Only the region the renderer covers is cleared and
+// The renderer is drawn into the scratch target (one that only fades, from its copy at full alpha),
+// then the mask's triangles are drawn onto the layer textured with that scratch, pixel for pixel. Only the region the renderer covers is cleared and
 // composited (a clip rectangle, which the rasteriser applies per pixel), so the cost follows the
 // scribbles, not the area.
-void SdlRenderer::DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint,
-                             const PixelBox& clip) {
+void SdlRenderer::DrawMasked(const Mask& mask, const Item& item, const PixelBox& clip) {
+  const std::vector<Batch>& batches = *item.batches;
+  const Rgba clearTint = item.clearTint;
   Vec4 b = BatchesBounds(batches);
   int x0 = std::max({0, static_cast<int>(std::floor(b.x)) - 1, static_cast<int>(std::floor(mask.bounds.x)) - 1});
   int y0 = std::max({0, static_cast<int>(std::floor(b.y)) - 1, static_cast<int>(std::floor(mask.bounds.y)) - 1});
@@ -582,7 +661,14 @@ void SdlRenderer::DrawMasked(const Mask& mask, const std::vector<Batch>& batches
   SDL_RenderFillRect(renderer_, &region);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, &region);
-  FlushBatches(batches);
+  if (item.fade) {
+    // SDL multiplies the copy's alpha by this frame's and blends it in as it blends each triangle.
+    SDL_SetTextureBlendMode(item.fade->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(item.fade->texture, item.fade->alpha);
+    SDL_RenderCopy(renderer_, item.fade->texture, &region, &region);
+  } else {
+    FlushBatches(batches);
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderTarget(renderer_, layerTarget);
   Batch composite;

@@ -128,6 +128,18 @@ class SdlRenderer final : public RenderDevice {
     Mask mask;
   };
 
+  // A masked renderer of one colour whose alpha alone changes from frame to frame (the hint pattern as
+  // it pulses), kept drawn at full alpha on a target-sized texture: a frame blits that with the alpha
+  // instead of filling every triangle into the scratch target again. Drawn anew when anything but the
+  // alpha changes, once it holds still for a frame.
+  struct Fade {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t hash = 0;  // of the batch, alpha left out
+    Uint8 alpha = 0;         // this frame's
+    bool ready = false;
+    bool used = false;
+  };
+
   // What one renderer or UI element draws this frame.
   struct Item {
     bool ui = false;
@@ -138,6 +150,8 @@ class SdlRenderer final : public RenderDevice {
     bool clipped = false;  // drawn only inside `clip`
     PixelBox clip;
     std::uint64_t composite = 0;  // key into composites_ when drawn from one (0: drawn as it is)
+    std::uint64_t key = 0;
+    const Fade* fade = nullptr;  // masked and drawn from its copy at full alpha this frame
   };
 
   // An opaque mesh (a colour area: its paint or its plain colour seen through its shape), kept drawn at
@@ -154,6 +168,8 @@ class SdlRenderer final : public RenderDevice {
   };
 
   bool EnsureLayer(int width, int height);
+  // Brings the full-alpha copy of a masked item up to date; nullptr when it is drawn as it is this frame.
+  const Fade* UpdateFade(const Item& item);
   bool EnsureScratch();
   void BuildRenderer(const Renderer& r);
   // The words of everything `r`'s triangles are built from, into `out`; false for a renderer drawn anew
@@ -169,7 +185,7 @@ class SdlRenderer final : public RenderDevice {
                   bool clipped = false, const PixelBox& clip = {});
   int MaskFor(const Renderer& r) const;
   void FlushBatches(const std::vector<Batch>& batches);
-  void DrawMasked(const Mask& mask, const std::vector<Batch>& batches, Rgba clearTint, const PixelBox& clip);
+  void DrawMasked(const Mask& mask, const Item& item, const PixelBox& clip);
   void DrawPass(const PixelBox& clip, bool ui);
   // Whether an item of these batches is drawn from a composite.
   bool Composable(const std::vector<Batch>& batches) const;
@@ -220,6 +236,7 @@ class SdlRenderer final : public RenderDevice {
   DamageTracker damage_;
   std::unordered_map<SDL_Texture*, SDL_FRect> painted_;
   std::unordered_map<std::uint64_t, Composite> composites_;
+  std::unordered_map<std::uint64_t, Fade> fades_;
   // Ribbons of the line renderers, rebuilt when the points, widths, colours or loop flag change.
   struct LineMesh {
     bool used = false;
