@@ -68,6 +68,20 @@ Vec4 BatchesBounds(const std::vector<Batch>& batches) {
   return b;
 }
 
+// Forgets the kept textures (composites, copies) not drawn this frame, and clears the mark of the rest.
+template <class Kept>
+void DropUnused(Kept& kept) {
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (!it->second.used) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = kept.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts)
@@ -339,26 +353,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_.rastersMade = static_cast<int>(textures_.rastersMade() - rastersBefore);
   textures_.EndFrame();
   texts_.EndFrame();
-  for (auto it = composites_.begin(); it != composites_.end();) {
-    if (!it->second.used) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = composites_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-  if (!worldOnly_) {
-    for (auto it = fades_.begin(); it != fades_.end();) {
-      if (!it->second.used) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        it = fades_.erase(it);
-      } else {
-        it->second.used = false;
-        ++it;
-      }
-    }
-  }
+  DropUnused(composites_);
+  if (!worldOnly_) DropUnused(fades_);
   // Forget what was built for items not drawn this frame, and line meshes of renderers not drawn.
   for (auto it = built_.begin(); it != built_.end();) {
     if (it->second.frame != frameNumber_) it = built_.erase(it);
