@@ -397,6 +397,12 @@ const SdlRenderer::Fade* SdlRenderer::UpdateFade(const Item& item) {
   // with, so such a frame is drawn as it is (the copy stays for the frames after).
   if (c.a == 255 || c.a == 0) return nullptr;
   if (f.ready) return &f;
+  int tw = 0, th = 0;
+  if (f.texture) SDL_QueryTexture(f.texture, nullptr, nullptr, &tw, &th);
+  if (f.texture && (tw != width_ || th != height_)) {
+    SDL_DestroyTexture(f.texture);
+    f.texture = nullptr;
+  }
   if (!f.texture) {
     f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!f.texture) return nullptr;
