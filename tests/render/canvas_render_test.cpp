@@ -239,6 +239,33 @@ TEST(SpriteDrawing, SvgIsRasterisedAtTheSizeDrawn) {
   EXPECT_TRUE(Near(img.AtScreen(100, 100), {0xB9, 0, 0}, 2));
 }
 
+// The cache keeps a few rasters of an image and lets the oldest go for a new size, but never one that
+// was handed out in the same frame: all eight sizes drawn at once show.
+TEST(SpriteDrawing, AnImageDrawnAtMoreSizesInOneFrameThanTheCacheKeepsShowsAtEverySize) {
+  Stage stage(480, 120);
+  std::string error;
+  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f, {0.5f, 0.5f}, error);
+  ASSERT_TRUE(dot) << error;
+  std::vector<float> xs;
+  float x = -230.0f, scale = 0.1f;
+  for (int i = 0; i < 8; ++i) {
+    float side = 128.0f * scale;
+    x += side * 0.5f;
+    GameObject* o = stage.scene.CreateObject("dot");
+    o->transform().localPosition = {x, 0.0f, 0.0f};
+    o->transform().localScale = {scale, scale, 1.0f};
+    o->AddComponent<SpriteRenderer>()->sprite = dot;
+    xs.push_back(x);
+    x += side * 0.5f + 4.0f;
+    scale *= 1.3f;
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    sdl::Capture img = stage.Render();
+    for (float cx : xs)
+      EXPECT_TRUE(Near(img.AtScreen(static_cast<int>(cx) + 240, 60), {0xB9, 0xBE, 0xD0}, 2)) << "frame " << frame << " x " << cx;
+  }
+}
+
 // An element under a RectMask2D is drawn only inside the mask's rectangle.
 TEST(CanvasMask, ChildrenAreClippedToTheMasksRectangle) {
   CanvasStage s;

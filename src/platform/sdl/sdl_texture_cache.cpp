@@ -279,10 +279,14 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (static_cast<int>(e->rasters.size()) >= kMaxRastersPerImage) {
+    // The oldest goes, unless it was handed out this frame: what was built with it is still to be
+    // drawn. An image drawn at more sizes than that in one frame keeps them all until they age out.
     auto oldest = std::min_element(e->rasters.begin(), e->rasters.end(),
                                    [](const Entry::Raster& a, const Entry::Raster& b) { return a.lastUsed < b.lastUsed; });
-    SDL_DestroyTexture(oldest->texture);
-    e->rasters.erase(oldest);
+    if (oldest->lastUsed < frame_) {
+      SDL_DestroyTexture(oldest->texture);
+      e->rasters.erase(oldest);
+    }
   }
   e->rasters.push_back({w, h, t, frame_, one});
   return use(e->rasters.back());
