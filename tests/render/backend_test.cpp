@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <cstdlib>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +193,87 @@ TEST_F(WindowTarget, AFrameDrawnAgainAfterThePictureKeepsWhatADepthOnlyCameraDra
     EXPECT_TRUE(Near(at(again, 50), {255, 0, 0}, 0));
     EXPECT_TRUE(Near(at(again, 0), {0, 0, 255}, 0));
     EXPECT_EQ(again.rgba, before.rgba);
+  }
+}
+
+// What the window system shows of the window, read back from the X server by ImageMagick's import.
+std::optional<sdl::Capture> ShownOnDisplay(SDL_Window* window, const std::string& display) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  const fs::path png = fs::temp_directory_path() / ("db-window-" + std::to_string(::getpid()) + ".png");
+  const std::string cmd = "import -display " + display + " -window " + std::to_string(info.info.x11.window) + " " +
+                          png.string() + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return std::nullopt;
+  SDL_Surface* raw = IMG_Load(png.string().c_str());
+  fs::remove(png);
+  if (!raw) return std::nullopt;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return std::nullopt;
+  sdl::Capture c;
+  c.width = s->w;
+  c.height = s->h;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    c.rgba.insert(c.rgba.end(), row, row + s->w * 4);
+  }
+  SDL_FreeSurface(s);
+  return c;
+}
+
+// A software window hands over only the rectangles each frame drew: what the window system shows is
+// still the whole frame, after frames that changed a small part, one that changed nothing and an
+// exposure.
+TEST_F(WindowTarget, ShowsEveryFrameWhenOnlyTheDrawnRectanglesAreHandedOver) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is missing";
+  std::string error;
+  auto backend = OpenWindow(error);
+  ASSERT_TRUE(backend) << error;
+  if (!backend->renderer().partialRedraw()) GTEST_SKIP() << "the window is drawn by a GPU, whole each frame";
+  Scene scene;
+  auto* cam = scene.CreateObject("cam")->AddComponent<Camera>();
+  cam->orthographicSize = static_cast<float>(backend->pixelHeight()) * 0.5f;
+  cam->backgroundColor = {0.2f, 0.4f, 0.8f, 1};
+  GameObject* box = scene.CreateObject("box");
+  box->AddComponent<MeshFilter>()->mesh = Quad(-20, -20, 20, 20);
+  auto colour = Solid(ShaderKind::UnlitTexture, {1, 1, 0, 1});
+  box->AddComponent<MeshRenderer>()->SetSharedMaterial(colour);
+  auto frame = [&] {
+    backend->PumpEvents();
+    backend->Render(scene);
+    sdl::Capture drawn = backend->ReadPixels();
+    backend->Present();
+    return drawn;
+  };
+  frame();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the box moves", [&] { box->transform().localPosition = {60, 30, 0}; }},
+      {"the box turns red", [&] { colour->SetMainColor({1, 0, 0, 1}); }},
+      {"nothing changes", [] {}},
+      {"the window is exposed",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         e.window.windowID = SDL_GetWindowID(backend->window());
+         SDL_PushEvent(&e);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    sdl::Capture drawn = frame();
+    EXPECT_LT(backend->renderer().lastStats().damagedPixels, 200 * 200) << "a small part is drawn, or none";
+    std::optional<sdl::Capture> shown = ShownOnDisplay(backend->window(), std::getenv("DISPLAY"));
+    if (!shown) GTEST_SKIP() << "the window cannot be read back from the display";
+    ASSERT_EQ(shown->width, drawn.width);
+    ASSERT_EQ(shown->height, drawn.height);
+    EXPECT_EQ(PixelsApart(*shown, drawn, 0), 0);
   }
 }
 
