@@ -51,7 +51,7 @@ TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
   UserData::ResetForTests();
   Input::Reset();
   Random::Seed(3);
-  int frames = 0, partial = 0, skipped = 0, mismatched = 0, keptColour = 0;
+  int frames = 0, partial = 0, skipped = 0, mismatched = 0, keptColour = 0, keptPartial = 0;
   long long damaged = 0;
   {
     FrameLoop loop(1.0f / 60.0f);
@@ -68,20 +68,18 @@ TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
     };
     sdl::SdlRenderer& renderer = backend->renderer();
     loop.onRender = [&] {
-      // A camera that keeps the last frame's colour (the win card) draws such frames whole, as before,
-      // and drawing one again over itself is not the same picture: only frames cleared to a colour are
-      // compared.
+      // The win card's camera keeps the last frame's colour and turns: the backdrop under the card hides
+      // what was kept, so these frames are partial too and must match as well.
       const Camera* cam = Camera::Main(scene);
-      if (cam && cam->clearFlags != CameraClearFlags::SolidColor) {
-        backend->Render(scene);
-        ++keptColour;
-        return;
-      }
+      const bool keeps = cam && cam->clearFlags != CameraClearFlags::SolidColor;
+      if (keeps) ++keptColour;
       // The frame as the game draws it: only what changed, over what the target kept.
       backend->Render(scene);
       sdl::Capture tracked = backend->ReadPixels();
+      const bool whole = renderer.lastStats().damagedPixels >= static_cast<long long>(kWidth) * kHeight;
       if (!renderer.lastFrameDrew()) ++skipped;
-      else if (renderer.lastStats().damagedPixels < static_cast<long long>(kWidth) * kHeight) ++partial;
+      else if (!whole) ++partial;
+      if (keeps && !whole) ++keptPartial;
       damaged += renderer.lastStats().damagedPixels;
       // The same state drawn again from nothing.
       renderer.InvalidateAll();
@@ -101,6 +99,7 @@ TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
   // The comparison means something only if most frames really were partial or skipped.
   EXPECT_GT(frames, 300);
   EXPECT_GT(keptColour, 0) << "the level ends on the win card";
+  EXPECT_GT(keptPartial, keptColour / 2) << "of " << keptColour << " win card frames, most drawn only where they changed";
   EXPECT_GT(partial + skipped, frames * 3 / 4) << partial << " partial and " << skipped << " skipped of " << frames;
   EXPECT_LT(damaged, static_cast<long long>(frames) * kWidth * kHeight / 2);
 }

@@ -244,6 +244,33 @@ bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::ve
   return ok;
 }
 
+// Whether the batches are one opaque untextured convex quad holding every corner of a width x height
+// target with a pixel to spare, so that nothing drawn before them shows.
+bool SdlRenderer::CoversTarget(const std::vector<Batch>& batches, int width, int height) {
+  if (batches.size() != 1) return false;
+  const Batch& b = batches.front();
+  const std::vector<SDL_Vertex>& vs = b.vertices();
+  if (b.texture || b.blend != SDL_BLENDMODE_NONE || vs.size() != 4) return false;
+  for (const SDL_Vertex& v : vs)
+    if (v.color.a != 255) return false;
+  const float cx[4] = {-1.0f, width + 1.0f, width + 1.0f, -1.0f};
+  const float cy[4] = {-1.0f, -1.0f, height + 1.0f, height + 1.0f};
+  // Every corner on the same side of each edge as the quad's other vertices (which also proves it convex).
+  float sign = 0.0f;
+  for (int e = 0; e < 4; ++e) {
+    const SDL_FPoint p = vs[e].position, q = vs[(e + 1) % 4].position;
+    const float ex = q.x - p.x, ey = q.y - p.y;
+    for (int k = 0; k < 6; ++k) {
+      const bool vertex = k < 2;
+      const SDL_FPoint r = vertex ? vs[(e + 2 + k) % 4].position : SDL_FPoint{cx[k - 2], cy[k - 2]};
+      const float side = ex * (r.y - p.y) - ey * (r.x - p.x);
+      if (sign == 0.0f) sign = side;
+      if (side * sign <= 0.0f) return false;
+    }
+  }
+  return true;
+}
+
 void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
   drew_ = false;
@@ -276,6 +303,10 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
     }
   }
   if (!worldOnly_) stats_.uiItems = canvas_->Collect(scene, width, height);
+  // What the target kept never shows under a world item that covers it opaquely (the backdrop behind a
+  // card tilted by the camera): such a frame draws as if cleared, only where it changed.
+  for (std::size_t i = 0; i < itemCount_ && !clear; ++i)
+    clear = !items_[i].ui && CoversTarget(*items_[i].batches, width, height);
   SDL_Color bgc = ToSdlColor(bg);
   std::uint64_t key = (static_cast<std::uint64_t>(bgc.r) << 24 | static_cast<std::uint64_t>(bgc.g) << 16 |
                        static_cast<std::uint64_t>(bgc.b) << 8) ^

@@ -168,6 +168,7 @@ class SdlRenderer final : public RenderDevice {
   };
 
   bool EnsureLayer(int width, int height);
+  static bool CoversTarget(const std::vector<Batch>& batches, int width, int height);
   // Brings the full-alpha copy of a masked item up to date; nullptr when it is drawn as it is this frame.
   const Fade* UpdateFade(const Item& item);
   bool EnsureScratch();
