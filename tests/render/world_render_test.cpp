@@ -474,6 +474,47 @@ TEST(CameraClear, DepthOnlyKeepsThePreviousFrameSolidColourClearsIt) {
   EXPECT_TRUE(Near(World(img, 50, 0), kRed, 0));
 }
 
+// Under an opaque backdrop that hides everything the target kept, a camera keeping its colour draws only
+// what changed; a backdrop short of a corner, or one the kept colour shows through, keeps it as before.
+TEST(CameraClear, DepthOnlyBehindAnOpaqueTiltedBackdropDrawsOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    float half;  // of the backdrop's square, turned by 20 degrees on the 200 x 200 stage
+    float alpha;
+    bool partial;
+  };
+  const Case cases[] = {
+      {"opaque, over every corner", 160.0f, 1.0f, true},
+      {"opaque, short of the corners", 95.0f, 1.0f, false},
+      {"half transparent", 160.0f, 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage stage;
+    MeshRenderer* backdrop = stage.AddMesh("backdrop", Quad(-c.half, -c.half, c.half, c.half),
+                                           Solid(ShaderKind::UnlitTexture, {0, 1, 0, c.alpha}), -1);
+    backdrop->transform().localEulerAngles = {0.0f, 0.0f, 20.0f};
+    // In the upper left corner, which the short backdrop leaves bare.
+    MeshRenderer* box = stage.AddMesh("box", Quad(-8, -8, 8, 8), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}), 1);
+    box->transform().localPosition = {-90, 90, 0};
+    stage.camera->backgroundColor = {0, 0, 1, 1};
+    stage.Render();
+    stage.camera->clearFlags = CameraClearFlags::DepthOnly;
+    stage.Render();
+    box->transform().localPosition = {0, 0, 0};
+    const sdl::Capture img = stage.Render();
+    EXPECT_EQ(stage.backend->renderer().lastStats().damagedPixels < 200 * 200, c.partial);
+    EXPECT_TRUE(Near(World(img, 0, 0), kRed, 0));
+    const sdl::Capture::Pixel was = World(img, -90, 90);
+    if (c.alpha == 1.0f && c.partial) {
+      EXPECT_TRUE(Near(was, kGreen, 0)) << "the backdrop hides where the box was";
+    } else {
+      EXPECT_GT(was.r, 100) << "the kept colour shows where the box was, not the camera's background";
+      EXPECT_LT(was.b, 20);
+    }
+  }
+}
+
 TEST(CameraClear, DrawingTheWorldAtAnotherSizeKeepsWhatADepthOnlyCameraDrawsOver) {
   Stage stage;
   MeshRenderer* box = stage.AddMesh("box", Quad(-10, -10, 10, 10), Solid(ShaderKind::UnlitTexture, {1, 0, 0, 1}));

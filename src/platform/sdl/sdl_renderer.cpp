@@ -244,25 +244,45 @@ bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::ve
   return ok;
 }
 
-// Whether the batches are one opaque untextured convex quad holding every corner of a width x height
-// target with a pixel to spare, so that nothing drawn before them shows.
+// Whether the batches are one opaque untextured convex quad (two triangles) holding every corner of a
+// width x height target with a pixel to spare, so that nothing drawn before them shows.
 bool SdlRenderer::CoversTarget(const std::vector<Batch>& batches, int width, int height) {
   if (batches.size() != 1) return false;
   const Batch& b = batches.front();
   const std::vector<SDL_Vertex>& vs = b.vertices();
-  if (b.texture || b.blend != SDL_BLENDMODE_NONE || vs.size() != 4) return false;
-  for (const SDL_Vertex& v : vs)
+  const std::vector<int>& ix = b.indices();
+  if (b.texture || b.blend != SDL_BLENDMODE_NONE || ix.size() != 6) return false;
+  SDL_FPoint tri[2][3];
+  for (int i = 0; i < 6; ++i) {
+    const SDL_Vertex& v = vs[static_cast<std::size_t>(ix[static_cast<std::size_t>(i)])];
     if (v.color.a != 255) return false;
+    tri[i / 3][i % 3] = v.position;
+  }
+  // The two triangles share one side, a diagonal of the quad: going round, the corner only the first
+  // has, a shared one, the corner only the second has, the other shared one.
+  auto same = [](SDL_FPoint p, SDL_FPoint q) { return p.x == q.x && p.y == q.y; };
+  auto inSecond = [&](SDL_FPoint p) { return same(p, tri[1][0]) || same(p, tri[1][1]) || same(p, tri[1][2]); };
+  auto inFirst = [&](SDL_FPoint p) { return same(p, tri[0][0]) || same(p, tri[0][1]) || same(p, tri[0][2]); };
+  std::vector<SDL_FPoint> shared;
+  SDL_FPoint only[2];
+  int onlyCount[2] = {0, 0};
+  for (const SDL_FPoint& p : tri[0]) {
+    if (inSecond(p)) shared.push_back(p);
+    else if (onlyCount[0]++ == 0) only[0] = p;
+  }
+  for (const SDL_FPoint& p : tri[1])
+    if (!inFirst(p) && onlyCount[1]++ == 0) only[1] = p;
+  if (shared.size() != 2 || onlyCount[0] != 1 || onlyCount[1] != 1) return false;
+  const SDL_FPoint quad[4] = {only[0], shared[0], only[1], shared[1]};
   const float cx[4] = {-1.0f, width + 1.0f, width + 1.0f, -1.0f};
   const float cy[4] = {-1.0f, -1.0f, height + 1.0f, height + 1.0f};
   // Every corner on the same side of each edge as the quad's other vertices (which also proves it convex).
   float sign = 0.0f;
   for (int e = 0; e < 4; ++e) {
-    const SDL_FPoint p = vs[e].position, q = vs[(e + 1) % 4].position;
+    const SDL_FPoint p = quad[e], q = quad[(e + 1) % 4];
     const float ex = q.x - p.x, ey = q.y - p.y;
     for (int k = 0; k < 6; ++k) {
-      const bool vertex = k < 2;
-      const SDL_FPoint r = vertex ? vs[(e + 2 + k) % 4].position : SDL_FPoint{cx[k - 2], cy[k - 2]};
+      const SDL_FPoint r = k < 2 ? quad[(e + 2 + k) % 4] : SDL_FPoint{cx[k - 2], cy[k - 2]};
       const float side = ex * (r.y - p.y) - ey * (r.x - p.x);
       if (sign == 0.0f) sign = side;
       if (side * sign <= 0.0f) return false;
