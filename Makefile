@@ -23,8 +23,10 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/doodlebloom $(ARGS)
 
+# A test that hangs (a window start once waited forever on the display server) fails after 10 minutes
+# instead of holding the whole run.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: build
 	@scripts/run-benchmarks $(BUILD_DIR)
