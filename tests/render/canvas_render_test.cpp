@@ -223,9 +223,8 @@ TEST(TextRendering, AlignmentColourAndBoldWeight) {
 
 TEST(SpriteDrawing, SvgIsRasterisedAtTheSizeDrawn) {
   Stage stage;
-  std::string error;
-  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f, {0.5f, 0.5f}, error);
-  ASSERT_TRUE(dot) << error;
+  SpritePtr dot = ContentSprite("guide_dot", 0.5f);
+  ASSERT_TRUE(dot);
   GameObject* o = stage.scene.CreateObject("dot");
   auto* sr = o->AddComponent<SpriteRenderer>();
   sr->sprite = dot;  // 64 px at 0.5 px per unit: 128 units across
@@ -243,9 +242,8 @@ TEST(SpriteDrawing, SvgIsRasterisedAtTheSizeDrawn) {
 // was handed out in the same frame: all eight sizes drawn at once show.
 TEST(SpriteDrawing, AnImageDrawnAtMoreSizesInOneFrameThanTheCacheKeepsShowsAtEverySize) {
   Stage stage(480, 120);
-  std::string error;
-  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f, {0.5f, 0.5f}, error);
-  ASSERT_TRUE(dot) << error;
+  SpritePtr dot = ContentSprite("guide_dot", 0.5f);
+  ASSERT_TRUE(dot);
   std::vector<float> xs;
   float x = -230.0f, scale = 0.1f;
   for (int i = 0; i < 8; ++i) {
@@ -302,10 +300,8 @@ TEST(StretchedImage, IsDrawnFromAScaledCopyWithTheSamePixelsAndRedrawsOnlyWhereT
       {"sliced, corners kept", {1, 2}, {901, 361}, true, {1, 1, 1, 1}},
       {"sliced, tinted and faded", {-2, 7}, {602, 250}, true, {0.2f, 0.5f, 1.0f, 0.55f}},
   };
-  std::string error;
-  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 1.0f,
-                                         {0.5f, 0.5f}, error);
-  ASSERT_TRUE(dot) << error;
+  SpritePtr dot = ContentSprite("guide_dot", 1.0f);
+  ASSERT_TRUE(dot);
   for (const StretchCase& c : cases) {
     SCOPED_TRACE(c.name);
     CanvasStage s;
@@ -327,7 +323,7 @@ TEST(StretchedImage, IsDrawnFromAScaledCopyWithTheSamePixelsAndRedrawsOnlyWhereT
     pulse->color = {0, 0, 1, 0.5f};
     sdl::Capture pulsed = s.Render();
     long long damaged = 0;
-    for (const sdl::PixelBox& r : s.backend->renderer().lastDamage()) damaged += r.Area();
+    for (const sdl::PixelBox& r : s.backend->renderer().lastDrawn()) damaged += r.Area();
     EXPECT_GT(damaged, 0);
     EXPECT_LT(damaged, 20 * 20) << "only the square and a margin are drawn again";
     s.backend->renderer().InvalidateAll();
@@ -339,10 +335,8 @@ TEST(StretchedImage, IsDrawnFromAScaledCopyWithTheSamePixelsAndRedrawsOnlyWhereT
 // shows: the copy lives while it, or the image it copies, is drawn.
 TEST(StretchedImage, ItsCopyOutlivesTheCachesUnusedTimeWhileItIsDrawn) {
   Stage stage(200, 200);
-  std::string error;
-  SpritePtr dot = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/guide_dot.svg", 0.5f,
-                                         {0.5f, 0.5f}, error);
-  ASSERT_TRUE(dot) << error;
+  SpritePtr dot = ContentSprite("guide_dot", 0.5f);
+  ASSERT_TRUE(dot);
   GameObject* o = stage.scene.CreateObject("dot");
   o->AddComponent<SpriteRenderer>()->sprite = dot;
   o->transform().localPosition = {0.3f, -0.6f, 0};  // between pixels: a stretched blit

@@ -11,10 +11,8 @@ namespace {
 
 TEST(EdgeClipping, RotatedScaledSpritesCrossingTheEdgeDrawWithoutFault) {
   Stage stage(1536, 2048);
-  std::string error;
-  SpritePtr frame = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/hud_photo_frame.svg", 1.0f,
-                                           {0.5f, 0.5f}, error);
-  ASSERT_TRUE(frame) << error;
+  SpritePtr frame = ContentSprite("hud_photo_frame", 1.0f);
+  ASSERT_TRUE(frame);
   GameObject* o = stage.scene.CreateObject("frame");
   auto* sr = o->AddComponent<SpriteRenderer>();
   sr->sprite = frame;
@@ -37,10 +35,8 @@ TEST(EdgeClipping, RotatedScaledSpritesCrossingTheEdgeDrawWithoutFault) {
 TEST(EdgeClipping, RotatedScaledUiImagesCrossingTheEdgeDrawWithoutFault) {
   Stage stage(1536, 2048);
   Screen::SetResolution(1536, 2048);
-  std::string error;
-  SpritePtr frame = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/hud_photo_frame.svg", 1.0f,
-                                           {0.5f, 0.5f}, error);
-  ASSERT_TRUE(frame) << error;
+  SpritePtr frame = ContentSprite("hud_photo_frame", 1.0f);
+  ASSERT_TRUE(frame);
   GameObject* canvas = CreateUIObject(stage.scene, "Canvas");
   canvas->AddComponent<Canvas>();
   GameObject* o = CreateUIObject(stage.scene, "frame", canvas);

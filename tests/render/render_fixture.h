@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/assets.h"
 #include "platform/media/input.h"
 #include "platform/render/render.h"
 #include "platform/core/scene.h"
@@ -95,6 +96,16 @@ inline MeshPtr Quad(float x0, float y0, float x1, float y1) {
   m->SetUVs(uv);
   m->SetTriangles(t);
   return m;
+}
+
+// One of the game's own sprites (content/sprites/NAME.svg) at `pixelsPerUnit`, pivot in the middle;
+// null, with the reason as a failure, when it cannot be loaded.
+inline SpritePtr ContentSprite(const std::string& name, float pixelsPerUnit) {
+  std::string error;
+  SpritePtr s = Assets::LoadSpriteFile(std::string(DB_SOURCE_DIR) + "/content/sprites/" + name + ".svg", pixelsPerUnit,
+                                       {0.5f, 0.5f}, error);
+  EXPECT_TRUE(s) << error;
+  return s;
 }
 
 inline MaterialPtr Solid(ShaderKind kind, Rgba colour) {

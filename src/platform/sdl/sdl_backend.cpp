@@ -545,16 +545,13 @@ void SdlBackend::Present() {
   // The software renderer draws into the window's own pixels, which it keeps: only the rectangles the
   // frame drew go to the window system, and a frame that changed nothing sends nothing.
   if (!r.lastFrameDrew() && !presentWhole_) return;
-  long long listed = 0;
+  long long drawn = 0;
   impl_->presentRects.clear();
-  for (const PixelBox& b : r.lastDamage()) {
-    listed += b.Area();
+  for (const PixelBox& b : r.lastDrawn()) {
+    drawn += b.Area();
     impl_->presentRects.push_back(b.ToSdl());
   }
-  // The damage list is what was drawn unless the frame was drawn whole (a camera that keeps the last
-  // frame's colour).
-  const bool part = !presentWhole_ && r.lastFrameDrew() && listed == r.lastStats().damagedPixels &&
-                    listed < static_cast<long long>(pixelWidth_) * pixelHeight_;
+  const bool part = !presentWhole_ && r.lastFrameDrew() && drawn < static_cast<long long>(pixelWidth_) * pixelHeight_;
   presentWhole_ = false;
   if (part) {
     SDL_RenderFlush(renderer_);

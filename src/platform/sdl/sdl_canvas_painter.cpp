@@ -176,11 +176,8 @@ void CanvasPainter::InputsOf(const UiDrawItem& item, const Matrix2D& toPixels, s
 }
 
 bool CanvasPainter::TexturesHold(const Built& b) {
-  for (const ImageLookup& l : b.images) {
-    std::optional<SDL_Color> uniform;
-    if (textures_.ForDrawing(*l.texture, l.pixelWidth, l.pixelHeight, &uniform) != l.result) return false;
-    if (uniform.has_value() != l.uniform.has_value()) return false;
-    if (uniform && std::memcmp(&*uniform, &*l.uniform, sizeof(SDL_Color)) != 0) return false;
+  for (const TextureCache::Lookup& l : b.images) {
+    if (!textures_.StillHolds(l)) return false;
   }
   for (const TextLookup& l : b.texts) {
     const TextCache::Rendered* r = texts_.Get(l.text, l.pixelSize, l.bold, l.wrap, l.align);
@@ -190,7 +187,7 @@ bool CanvasPainter::TexturesHold(const Built& b) {
   for (SDL_Texture* t : b.textures) {
     if (!t) continue;
     bool known = false;
-    for (const ImageLookup& l : b.images) known = known || l.result == t;
+    for (const TextureCache::Lookup& l : b.images) known = known || l.result == t;
     for (const TextLookup& l : b.texts) known = known || l.result == t;
     if (!known && !textures_.TouchCopy(t)) return false;
   }
@@ -216,9 +213,10 @@ void CanvasPainter::AddImage(const UiDrawItem& item, const Matrix2D& toPixels, B
       pw = w * sx / std::max(uv.u1 - uv.u0, 1e-4f);
       ph = h * sy / std::max(uv.v1 - uv.v0, 1e-4f);
     }
-    std::optional<SDL_Color> uniform;
-    out.texture = textures_.ForDrawing(*sprite->texture, pw, ph, &uniform);
-    if (building_) building_->images.push_back({sprite->texture.get(), pw, ph, out.texture, uniform});
+    const TextureCache::Lookup l = textures_.LookUp(*sprite->texture, pw, ph);
+    const std::optional<SDL_Color>& uniform = l.uniform;
+    out.texture = l.result;
+    if (building_) building_->images.push_back(l);
     if (!out.texture) return;
     if (uniform) {
       // One colour all over (a plain square): a solid fill, far cheaper than a modulated blit.

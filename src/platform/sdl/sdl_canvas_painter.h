@@ -10,13 +10,13 @@
 
 #include "platform/sdl/sdl_geometry.h"
 #include "platform/sdl/sdl_text_cache.h"
+#include "platform/sdl/sdl_texture_cache.h"
 #include "platform/media/ui.h"
 
 struct SDL_Renderer;
 
 namespace db::sdl {
 
-class TextureCache;
 class TextCache;
 class SdlRenderer;
 
@@ -33,12 +33,6 @@ class CanvasPainter {
 
  private:
   // What an element was last built from, and the textures the caches handed it.
-  struct ImageLookup {
-    Texture* texture = nullptr;
-    float pixelWidth = 0.0f, pixelHeight = 0.0f;
-    SDL_Texture* result = nullptr;
-    std::optional<SDL_Color> uniform;
-  };
   struct TextLookup {
     std::string text;
     int pixelSize = 0;
@@ -50,7 +44,7 @@ class CanvasPainter {
   struct Built {
     std::uint64_t frame = 0;
     std::vector<std::uint32_t> inputs;
-    std::vector<ImageLookup> images;
+    std::vector<TextureCache::Lookup> images;
     std::vector<TextLookup> texts;
     std::vector<SDL_Texture*> textures;  // of its batches
   };

@@ -336,30 +336,24 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   invalid_ = false;
   const std::vector<PixelBox>& damage = damage_.Finish(width, height, full);
   painted_.clear();
-  std::vector<PixelBox> whole;
-  const std::vector<PixelBox>* rects = &damage;
+  drawn_ = damage;
   // A camera that keeps the last frame's colour draws over it: redrawing only a part would blend the
   // rest differently, so such frames redraw whole when anything changed.
-  if ((!partial_ || !clear) && !damage.empty()) {
-    whole.push_back({0, 0, width, height});
-    rects = &whole;
-  }
+  if ((!partial_ || !clear) && !damage.empty()) drawn_.assign(1, PixelBox{0, 0, width, height});
+  const std::vector<PixelBox>* rects = &drawn_;
 
   if (!rects->empty() && haveLayer) {
-    // Composites that show in this frame's rectangles are brought up to date before the passes.
-    for (std::size_t i = 0; i < itemCount_; ++i) {
-      const Item& item = items_[i];
-      if (!item.composite) continue;
-      bool shows = false;
-      for (const PixelBox& r : *rects) shows = shows || r.Intersects(item.box);
-      if (shows) UpdateComposite(item, composites_[item.composite]);
-    }
+    // Composites and fading copies that show in this frame's rectangles are brought up to date before
+    // the passes.
+    auto shows = [rects](const PixelBox& box) {
+      for (const PixelBox& r : *rects)
+        if (r.Intersects(box)) return true;
+      return false;
+    };
     for (std::size_t i = 0; i < itemCount_; ++i) {
       Item& item = items_[i];
-      if (item.mask < 0 || worldOnly_) continue;
-      bool shows = false;
-      for (const PixelBox& r : *rects) shows = shows || r.Intersects(item.box);
-      if (shows) item.fade = UpdateFade(item);
+      if (item.composite && shows(item.box)) UpdateComposite(item, composites_[item.composite]);
+      if (item.mask >= 0 && !worldOnly_ && shows(item.box)) item.fade = UpdateFade(item);
     }
   }
 
@@ -612,7 +606,7 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rg
     b.keepable = !b.inputs.empty() && !damage_.Stretches(key);
     for (const Batch& batch : b.batches) {
       bool known = !batch.texture;
-      for (const Lookup& l : b.lookups) known = known || l.result == batch.texture;
+      for (const TextureCache::Lookup& l : b.lookups) known = known || l.result == batch.texture;
       b.keepable = b.keepable && known;
     }
   }
@@ -685,9 +679,9 @@ int SdlRenderer::MaskFor(const Renderer& r) const {
 }
 
 // The renderer is drawn into the scratch target (one that only fades, from its copy at full alpha),
-// then the mask's triangles are drawn onto the layer textured with that scratch, pixel for pixel. Only the region the renderer covers is cleared and
-// composited (a clip rectangle, which the rasteriser applies per pixel), so the cost follows the
-// scribbles, not the area.
+// then the mask's triangles are drawn onto the layer textured with that scratch, pixel for pixel. Only
+// the region the renderer covers is cleared and composited (a clip rectangle, which the rasteriser
+// applies per pixel), so the cost follows the scribbles, not the area.
 void SdlRenderer::DrawMasked(const Mask& mask, const Item& item, const PixelBox& clip) {
   const std::vector<Batch>& batches = *item.batches;
   const Rgba clearTint = item.clearTint;
@@ -798,14 +792,9 @@ bool SdlRenderer::InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vec
   return true;
 }
 
-bool SdlRenderer::LookupsHold(const std::vector<Lookup>& lookups) {
-  for (const Lookup& l : lookups) {
-    std::optional<SDL_Color> uniform;
-    if (textures_.ForDrawing(*l.texture, l.pixelWidth, l.pixelHeight, &uniform) != l.result) return false;
-    if (uniform.has_value() != l.uniform.has_value()) return false;
-    if (uniform && std::memcmp(&*uniform, &*l.uniform, sizeof(SDL_Color)) != 0) return false;
-    if (textures_.IsOpaque(*l.texture) != l.opaque) return false;
-  }
+bool SdlRenderer::LookupsHold(const std::vector<TextureCache::Lookup>& lookups) {
+  for (const TextureCache::Lookup& l : lookups)
+    if (!textures_.StillHolds(l)) return false;
   return true;
 }
 
@@ -939,12 +928,11 @@ SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 p
 SDL_Texture* SdlRenderer::TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit, Rgba& colour, bool& solid) {
   solid = false;
   if (!tex) return nullptr;
-  std::optional<SDL_Color> uniform;
-  SDL_Texture* t = textures_.ForDrawing(*tex, pixelsPerUnit.x, pixelsPerUnit.y, &uniform);
-  lookups_.push_back({tex.get(), pixelsPerUnit.x, pixelsPerUnit.y, t, uniform, textures_.IsOpaque(*tex)});
-  if (!t || !uniform) return t;
+  lookups_.push_back(textures_.LookUp(*tex, pixelsPerUnit.x, pixelsPerUnit.y));
+  const TextureCache::Lookup& l = lookups_.back();
+  if (!l.result || !l.uniform) return l.result;
   solid = true;
-  colour = MulColor(colour, FromSdlColor(*uniform));
+  colour = MulColor(colour, FromSdlColor(*l.uniform));
   return nullptr;
 }
 

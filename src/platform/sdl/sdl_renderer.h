@@ -22,6 +22,7 @@
 #include "platform/render/render.h"
 #include "platform/sdl/sdl_damage_tracker.h"
 #include "platform/sdl/sdl_geometry.h"
+#include "platform/sdl/sdl_texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -33,7 +34,6 @@ class ParticleSystem;
 
 namespace db::sdl {
 
-class TextureCache;
 class TextCache;
 class CanvasPainter;
 
@@ -63,7 +63,9 @@ class SdlRenderer final : public RenderDevice {
   bool partialRedraw() const { return partial_; }
   // Whether the last RenderFrame changed any pixel of the target.
   bool lastFrameDrew() const { return drew_; }
-  const std::vector<PixelBox>& lastDamage() const { return damage_.damage(); }
+  // The rectangles the last RenderFrame drew: what changed, or the whole target when it was drawn
+  // whole; empty when it drew nothing.
+  const std::vector<PixelBox>& lastDrawn() const { return drawn_; }
 
   struct Stats {
     int renderers = 0;
@@ -104,19 +106,11 @@ class SdlRenderer final : public RenderDevice {
 
   // A texture the cache handed out while an item was built, and what came back; asked again, the same
   // answer shows the item's triangles still hold.
-  struct Lookup {
-    Texture* texture = nullptr;
-    float pixelWidth = 0.0f, pixelHeight = 0.0f;
-    SDL_Texture* result = nullptr;
-    std::optional<SDL_Color> uniform;
-    bool opaque = false;
-  };
-
   // What a renderer or UI element drew, kept under its key from frame to frame.
   struct Built {
     std::vector<Batch> batches;
     std::vector<std::uint32_t> inputs;  // renderers: what it was built from (empty: not to be kept)
-    std::vector<Lookup> lookups;
+    std::vector<TextureCache::Lookup> lookups;
     std::uint64_t frame = 0;            // the last frame it was drawn in
     std::uint64_t firstHash = 0;        // of its first batch, once asked for (0: not yet)
     // Whether it may be drawn again next frame without building it: every texture it names is one the
@@ -177,7 +171,7 @@ class SdlRenderer final : public RenderDevice {
   // every frame (particles).
   bool InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const;
   // Whether asking the texture cache again gives what building got.
-  bool LookupsHold(const std::vector<Lookup>& lookups);
+  bool LookupsHold(const std::vector<TextureCache::Lookup>& lookups);
   // The next item slot of the frame, emptied.
   Item& NextItem();
   // Adds the next item to the frame under `key`: the batches being built (handed out by
@@ -219,6 +213,7 @@ class SdlRenderer final : public RenderDevice {
   bool partial_ = true;
   bool invalid_ = true;
   bool drew_ = false;
+  std::vector<PixelBox> drawn_;
   bool worldOnly_ = false;  // RenderWorld: the canvas is not collected
   bool rebuild_ = false;     // this frame builds every item anew (a full redraw asked for)
   std::uint64_t frameKey_ = 0;
@@ -232,7 +227,7 @@ class SdlRenderer final : public RenderDevice {
   // Scratch of the item being built: its batches, mask, texture lookups and inputs.
   std::vector<Batch> building_;
   Mask buildingMask_;
-  std::vector<Lookup> lookups_;
+  std::vector<TextureCache::Lookup> lookups_;
   std::vector<std::uint32_t> inputs_;
   DamageTracker damage_;
   std::unordered_map<SDL_Texture*, SDL_FRect> painted_;

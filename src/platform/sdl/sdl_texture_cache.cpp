@@ -292,6 +292,24 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   return use(e->rasters.back());
 }
 
+TextureCache::Lookup TextureCache::LookUp(Texture& texture, float pixelWidth, float pixelHeight) {
+  Lookup l;
+  l.texture = &texture;
+  l.pixelWidth = pixelWidth;
+  l.pixelHeight = pixelHeight;
+  l.result = ForDrawing(texture, pixelWidth, pixelHeight, &l.uniform);
+  l.opaque = IsOpaque(texture);
+  return l;
+}
+
+bool TextureCache::StillHolds(const Lookup& l) {
+  std::optional<SDL_Color> uniform;
+  if (ForDrawing(*l.texture, l.pixelWidth, l.pixelHeight, &uniform) != l.result) return false;
+  if (uniform.has_value() != l.uniform.has_value()) return false;
+  if (uniform && std::memcmp(&*uniform, &*l.uniform, sizeof(SDL_Color)) != 0) return false;
+  return IsOpaque(*l.texture) == l.opaque;
+}
+
 SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height) {
   if (!source || region.w <= 0 || region.h <= 0 || width <= 0 || height <= 0) return nullptr;
   if (width > kMaxRasterSide || height > kMaxRasterSide) return nullptr;

@@ -37,6 +37,18 @@ class TextureCache {
   // a solid colour in its place; otherwise it is left empty.
   SDL_Texture* ForDrawing(Texture& texture, float pixelWidth, float pixelHeight,
                           std::optional<SDL_Color>* uniform = nullptr);
+  // One ForDrawing answer, kept so a later frame can ask again and see whether it still holds.
+  struct Lookup {
+    Texture* texture = nullptr;
+    float pixelWidth = 0.0f, pixelHeight = 0.0f;
+    SDL_Texture* result = nullptr;
+    std::optional<SDL_Color> uniform;
+    bool opaque = false;
+  };
+  Lookup LookUp(Texture& texture, float pixelWidth, float pixelHeight);
+  // Whether ForDrawing would answer the same now: the same texture, one colour or not as before, and
+  // as opaque (asking also keeps the raster in use).
+  bool StillHolds(const Lookup& lookup);
   // The SDL target texture of a render texture, made (cleared to transparent) on first use.
   SDL_Texture* Target(RenderTexture& texture);
 
