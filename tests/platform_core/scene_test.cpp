@@ -146,6 +146,86 @@ TEST(Scene, FindFirstSeesOnlyLiveComponentsOnActiveObjects) {
   EXPECT_EQ(on->GetComponent<Probe>(), nullptr);
 }
 
+// A searched-for component, and one of another type beside it.
+class Mark : public Component {};
+class Other : public Component {};
+
+// Searches keep what they found until the structure changes: every change that can alter what they
+// see must be counted, or a search made before it goes on answering with a stale list.
+TEST(Scene, SearchesSeeEveryChangeOfStructureMadeSinceTheLastSearch) {
+  struct World {
+    FrameLoop loop;
+    GameObject *a, *b, *c, *d;
+    std::vector<Ref<Mark>> made;  // every Mark in the order it was added
+    Mark* Add(GameObject* o) {
+      Mark* m = o->AddComponent<Mark>();
+      made.push_back(m);
+      return m;
+    }
+    explicit World() {
+      Scene& s = loop.scene();
+      a = s.CreateObject("a");
+      b = s.CreateObject("b", a);
+      c = s.CreateObject("c", b);
+      d = s.CreateObject("d");
+      d->SetActive(false);
+      Add(a);
+      Add(b);
+      c->AddComponent<Other>();
+      Add(c);
+      Add(d);
+    }
+    // What a walk over everything finds now.
+    std::vector<Mark*> Expected(bool includeInactive) const {
+      std::vector<Mark*> out;
+      for (const Ref<Mark>& m : made)
+        if (Mark* p = m.get(); p && !p->gameObject()->IsDestroying() &&
+                               (includeInactive || p->gameObject()->activeInHierarchy()))
+          out.push_back(p);
+      return out;
+    }
+  };
+  const std::vector<std::pair<const char*, std::function<void(World&)>>> changes = {
+      {"a component added", [](World& w) { w.Add(w.b); }},
+      {"an object made with a component", [](World& w) { w.Add(w.loop.scene().CreateObject("e", w.a)); }},
+      {"a parent switched off", [](World& w) { w.b->SetActive(false); }},
+      {"an object switched on", [](World& w) { w.d->SetActive(true); }},
+      {"moved under an inactive parent", [](World& w) { w.c->transform().SetParent(w.d); }},
+      {"moved out from under an inactive parent", [](World& w) {
+         w.d->SetActive(true);
+         w.loop.scene().FindAll<Mark>();
+         w.c->transform().SetParent(w.d);
+         w.d->SetActive(false);
+         w.loop.scene().FindAll<Mark>();
+         w.c->transform().SetParent(w.a);
+       }},
+      {"an object destroyed (at the end of the frame)", [](World& w) { w.loop.scene().Destroy(w.a); }},
+      {"an object destroyed at once", [](World& w) { w.loop.scene().DestroyImmediate(w.b); }},
+      {"a component destroyed at once", [](World& w) { w.loop.scene().DestroyImmediate(w.a->GetComponent<Mark>()); }},
+      {"a component destroyed at the end of the frame", [](World& w) {
+         w.loop.scene().Destroy(w.c->GetComponent<Mark>());
+         w.loop.Step();
+       }},
+      {"a component disabled", [](World& w) { w.a->GetComponent<Mark>()->SetEnabled(false); }},
+      {"children reordered", [](World& w) { w.d->transform().SetSiblingIndex(0); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    World w;
+    Scene& s = w.loop.scene();
+    ASSERT_EQ(s.FindAll<Mark>(), w.Expected(false));
+    ASSERT_EQ(s.FindAll<Mark>(true), w.Expected(true));
+    const std::uint64_t before = s.structureVersion();
+    change(w);
+    EXPECT_NE(s.structureVersion(), before);
+    EXPECT_EQ(s.FindAll<Mark>(), w.Expected(false));
+    EXPECT_EQ(s.FindAll<Mark>(true), w.Expected(true));
+    const std::vector<Mark*> first = w.Expected(false);
+    EXPECT_EQ(s.FindFirst<Mark>(), first.empty() ? nullptr : first.front());
+    EXPECT_EQ(s.FindFirst<Other>(), w.c->activeInHierarchy() && !w.c->IsDestroying() ? w.c->GetComponent<Other>() : nullptr);
+  }
+}
+
 TEST(Scene, ChildrenByIndexAndNameAndWorldTransforms) {
   std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
   FrameLoop loop;

@@ -1,6 +1,7 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/device.h"
@@ -14,6 +15,9 @@ namespace db {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+// Structure versions are drawn from one count for every scene (see Scene::structureVersion).
+std::atomic<std::uint64_t> g_structureChanges{0};
 
 // World z is the sum of the local z offsets; the plane's own map is the shared 2-D matrix.
 float WorldZ(const Transform& t) {
@@ -83,6 +87,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, owner_);
+  owner_->scene_->Touch();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -102,6 +107,7 @@ void Transform::SetParent(GameObject* newParent, bool worldPositionStays) {
   parent_ = newParent;
   auto& newList = parent_ ? parent_->transform_.children_ : scene.roots_;
   newList.push_back(owner_);
+  scene.Touch();
 
   if (worldPositionStays) {
     SetPosition(worldPos);
@@ -165,6 +171,7 @@ void GameObject::SetActive(bool active) {
   if (active == activeSelf_) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  scene_->Touch();
   bool now = activeInHierarchy();
   if (now && !was) scene_->ActivateTree(this);
   if (!now && was) scene_->DeactivateTree(this);
@@ -198,6 +205,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
+  if (gameObject_) gameObject_->scene().Touch();
   if (!awoken_ || destroying_) return;
   if (e && gameObject_->activeInHierarchy() && !enabledCalled_) {
     enabledCalled_ = true;
@@ -225,6 +233,7 @@ void Component::CancelAllInvokes() { scene().routines().CancelInvokes(this); }
 // ---- Scene ----
 
 Scene::Scene() : routines_(std::make_unique<RoutineScheduler>()), tweens_(std::make_unique<TweenManager>()) {
+  Touch();
   // Shakes draw from the game's one seeded source, so a run replays exactly; failures of routines and
   // tweens go to the engine log like every other diagnostic.
   tweens_->SetRandomSource([] { return Random::Value(); });
@@ -240,6 +249,8 @@ Scene::~Scene() {
   routines_.reset();
   tweens_.reset();
 }
+
+void Scene::Touch() { structureVersion_ = ++g_structureChanges; }
 
 Scene::BuildScope::~BuildScope() {
   if (--s_.buildDepth_ == 0) s_.FlushDeferred();
@@ -258,6 +269,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(name))));
   GameObject* obj = objects_.back().get();
   obj->objectIndex_ = objects_.size() - 1;
+  Touch();
   if (parent) {
     obj->transform_.parent_ = parent;
     parent->transform_.children_.push_back(obj);
@@ -291,6 +303,7 @@ const Prefab* Scene::FindPrefab(std::string_view name) const {
 void Scene::Register(Component* c) {
   c->sceneIndex_ = components_.size();
   components_.push_back(c);
+  Touch();
 }
 
 void Scene::Activate(Component* c) {
@@ -346,6 +359,7 @@ void Scene::DeactivateTree(GameObject* obj) {
 void Scene::Destroy(GameObject* obj) {
   if (!obj || obj->destroying_) return;
   obj->destroying_ = true;
+  Touch();
   pendingDestroy_.push_back(obj);
 }
 
@@ -367,6 +381,7 @@ void Scene::DestroyImmediate(Component* c) {
 void Scene::DestroyComponentNow(Component* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
+  Touch();
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
     c->OnDisable();
@@ -391,6 +406,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* obj) {
   obj->destroying_ = true;
+  Touch();
   // Children first, so that a parent's OnDestroy still sees nothing half-gone above it.
   while (!obj->transform_.children_.empty()) DestroyNow(obj->transform_.children_.back());
   while (!obj->components_.empty()) DestroyComponentNow(obj->components_.back().get());

@@ -260,10 +260,18 @@ class Scene {
   int loadCount() const { return loadCount_; }
 
   // The first component of type T on an object that is active in the hierarchy (or any, when asked).
+  // What a search found is kept until the scene's structure changes (see structureVersion), so asking
+  // every frame costs a look-up, not a walk over every component.
   template <class T>
   T* FindFirst(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const;
+  // Changes with what searches see: an object created, destroyed, switched on or off or moved to another
+  // parent, its children reordered, a component added, destroyed, enabled or disabled. Anything worked
+  // out from those alone (which components exist and are active, in what order) holds while it stays
+  // the same. No two scenes of the process ever share a value, so a later scene made at the same address
+  // is not taken for the one a cache saw.
+  std::uint64_t structureVersion() const { return structureVersion_; }
   // The first root object with this name ("a/b/c" walks down by names).
   GameObject* Find(std::string_view path) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
@@ -311,6 +319,18 @@ class Scene {
   void CompactComponents();
   template <class Fn>
   static void ForEachInTree(GameObject* root, Fn&& fn);
+  void Touch();
+  // The components of type T that FindAll sees, worked out again once the structure changed.
+  template <class T>
+  const std::vector<void*>& Found(bool includeInactive) const;
+  template <class T>
+  struct FoundTag {
+    static inline const char tags[2] = {};  // one address per type and includeInactive
+  };
+  struct FoundList {
+    std::uint64_t version = 0;
+    std::vector<void*> found;
+  };
 
   Time time_;
   std::unique_ptr<RoutineScheduler> routines_;
@@ -329,6 +349,8 @@ class Scene {
   int iterating_ = 0;
   bool reloadRequested_ = false;
   int loadCount_ = 0;
+  std::uint64_t structureVersion_ = 0;
+  mutable std::unordered_map<const void*, FoundList> found_;
 };
 
 // ---- templates ----
@@ -383,23 +405,32 @@ T* GameObject::GetComponentInParent() const {
 }
 
 template <class T>
-T* Scene::FindFirst(bool includeInactive) const {
-  for (Component* c : components_) {
-    if (!c || c->destroying_ || c->gameObject_->destroying_) continue;
-    if (!includeInactive && !c->gameObject_->activeInHierarchy()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+const std::vector<void*>& Scene::Found(bool includeInactive) const {
+  FoundList& list = found_[&FoundTag<T>::tags[includeInactive ? 1 : 0]];
+  if (list.version != structureVersion_) {
+    list.version = structureVersion_;
+    list.found.clear();
+    for (Component* c : components_) {
+      if (!c || c->destroying_ || c->gameObject_->destroying_) continue;
+      if (!includeInactive && !c->gameObject_->activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) list.found.push_back(t);
+    }
   }
-  return nullptr;
+  return list.found;
+}
+
+template <class T>
+T* Scene::FindFirst(bool includeInactive) const {
+  const std::vector<void*>& found = Found<T>(includeInactive);
+  return found.empty() ? nullptr : static_cast<T*>(found.front());
 }
 
 template <class T>
 std::vector<T*> Scene::FindAll(bool includeInactive) const {
+  const std::vector<void*>& found = Found<T>(includeInactive);
   std::vector<T*> out;
-  for (Component* c : components_) {
-    if (!c || c->destroying_ || c->gameObject_->destroying_) continue;
-    if (!includeInactive && !c->gameObject_->activeInHierarchy()) continue;
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-  }
+  out.reserve(found.size());
+  for (void* p : found) out.push_back(static_cast<T*>(p));
   return out;
 }
 

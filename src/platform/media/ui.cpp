@@ -44,9 +44,8 @@ struct Layout {
 
 Vec2 RectSize(const Vec4& r) { return {r.z - r.x, r.w - r.y}; }
 
-// The element's layout given its parent's.
-Layout ChildLayout(const GameObject& obj, const Layout& parent) {
-  const RectTransform* rt = obj.GetComponent<RectTransform>();
+// The element's layout given its parent's, `rt` being its RectTransform (none: it fills the parent).
+Layout ChildLayout(const GameObject& obj, const RectTransform* rt, const Layout& parent) {
   Vec2 amin{0.0f, 0.0f}, amax{1.0f, 1.0f}, pivot{0.5f, 0.5f}, delta{0.0f, 0.0f};
   if (rt) {
     amin = rt->anchorMin;
@@ -65,6 +64,10 @@ Layout ChildLayout(const GameObject& obj, const Layout& parent) {
   out.toCanvas = parent.toCanvas * Matrix2D::TRS(origin, t.localEulerAngles.z, {t.localScale.x, t.localScale.y});
   out.rect = {-pivot.x * size.x, -pivot.y * size.y, (1.0f - pivot.x) * size.x, (1.0f - pivot.y) * size.y};
   return out;
+}
+
+Layout ChildLayout(const GameObject& obj, const Layout& parent) {
+  return ChildLayout(obj, obj.GetComponent<RectTransform>(), parent);
 }
 
 Layout CanvasLayout(const Canvas& canvas) {
@@ -113,16 +116,28 @@ Vec4 Intersect(const Vec4& a, const Vec4& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
-GroupState Apply(GroupState s, const GameObject& obj) {
-  for (const auto& c : obj.components()) {
-    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-    if (!g || !g->enabled()) continue;
-    if (g->ignoreParentGroups) s = GroupState{};
-    s.alpha *= g->alpha;
-    s.interactable = s.interactable && g->interactable;
-    s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-  }
+GroupState Apply(GroupState s, const CanvasGroup& g) {
+  if (!g.enabled()) return s;
+  if (g.ignoreParentGroups) s = GroupState{};
+  s.alpha *= g.alpha;
+  s.interactable = s.interactable && g.interactable;
+  s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
   return s;
+}
+
+GroupState Apply(GroupState s, const GameObject& obj) {
+  for (const auto& c : obj.components())
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) s = Apply(s, *g);
+  return s;
+}
+
+// Whether `c` is the root of its UI: a canvas with none above it.
+bool IsRootCanvas(const Canvas& c) { return RootCanvasObject(c.gameObject()) == c.gameObject(); }
+
+// Whether a canvas is drawn and hit: its camera, when it has one, is on.
+bool CameraOn(const Canvas& c) {
+  const Camera* cam = c.worldCamera.get();
+  return !cam || (cam->enabled() && cam->gameObject()->activeInHierarchy());
 }
 
 GroupState GroupStateOf(const GameObject& obj) {
@@ -136,12 +151,8 @@ GroupState GroupStateOf(const GameObject& obj) {
 // Root canvases in drawing order.
 std::vector<const Canvas*> RootCanvases(const Scene& scene) {
   std::vector<const Canvas*> roots;
-  for (Canvas* c : scene.FindAll<Canvas>()) {
-    if (RootCanvasObject(c->gameObject()) != c->gameObject()) continue;
-    if (const Camera* cam = c->worldCamera.get(); cam && (!cam->enabled() || !cam->gameObject()->activeInHierarchy()))
-      continue;  // its camera is off
-    roots.push_back(c);
-  }
+  for (Canvas* c : scene.FindAll<Canvas>())
+    if (IsRootCanvas(*c) && CameraOn(*c)) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return roots;
@@ -326,6 +337,10 @@ void Image::SetNativeSize() {
 Vec4 Image::DrawRect() const {
   RectTransform* rt = rectTransform();
   Vec4 r = rt ? rt->rect() : Vec4{};
+  return DrawRectIn(r);
+}
+
+Vec4 Image::DrawRectIn(const Vec4& r) const {
   if (!preserveAspect || !sprite || sprite->rect.z <= 0.0f || sprite->rect.w <= 0.0f) return r;
   float w = r.z - r.x, h = r.w - r.y;
   float spriteAspect = sprite->rect.z / sprite->rect.w;
@@ -671,50 +686,134 @@ void ScrollRect::Update() {
 // Drawing and queries
 
 std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene) {
-  std::unordered_map<const Graphic*, Rgba> tints;
-  for (Button* b : scene.FindAll<Button>())
-    if (b->enabled())
-      if (Graphic* g = b->graphic()) tints[g] = b->StateTint();
+  UiDrawList list;
+  return list.Collect(scene);
+}
 
-  std::vector<UiDrawItem> items;
-  WalkUi(scene, [&](const GameObject& obj, const Layout& layout, const GroupState& state, float scale) {
-    Matrix2D toScreen = Scale(scale) * layout.toCanvas;
-    for (const auto& c : obj.components()) {
-      if (!c || !c->enabled()) continue;
-      UiDrawItem item;
-      item.toScreen = toScreen;
-      item.rect = layout.rect;
-      item.groupAlpha = state.alpha;
-      item.clipped = state.clipped;
-      item.clip = state.clip;
-      if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
-        Rgba col = g->color;
-        auto it = tints.find(g);
-        if (it != tints.end()) col = Mul(col, it->second);
-        col.a *= state.alpha;
-        item.color = col;
-        if (auto* img = dynamic_cast<const Image*>(g)) {
-          item.kind = UiDrawItem::Kind::Image;
-          item.image = img;
-          item.rect = img->DrawRect();
-        } else if (auto* txt = dynamic_cast<const Text*>(g)) {
-          item.kind = UiDrawItem::Kind::Text;
-          item.text = txt;
+void UiDrawList::AddTree(const GameObject& obj, int parent) {
+  if (!obj.activeSelf() || obj.IsDestroying()) return;
+  const int index = static_cast<int>(nodes_.size());
+  nodes_.emplace_back();
+  Node& n = nodes_.back();
+  n.object = &obj;
+  n.parent = parent;
+  n.rect = obj.GetComponent<RectTransform>();
+  n.mask = obj.GetComponent<RectMask2D>();
+  for (const auto& c : obj.components()) {
+    if (!c) continue;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) n.groups.push_back(g);
+    if (dynamic_cast<const Image*>(c.get())) n.drawn.push_back({UiDrawItem::Kind::Image, c.get()});
+    else if (dynamic_cast<const Text*>(c.get())) n.drawn.push_back({UiDrawItem::Kind::Text, c.get()});
+    else if (dynamic_cast<const ParticleSystem*>(c.get())) n.drawn.push_back({UiDrawItem::Kind::Particles, c.get()});
+  }
+  for (const GameObject* child : obj.transform().children()) AddTree(*child, index);
+}
+
+void UiDrawList::Rebuild(const Scene& scene) {
+  nodes_.clear();
+  roots_.clear();
+  for (Canvas* c : scene.FindAll<Canvas>()) {
+    if (!IsRootCanvas(*c)) continue;
+    Root r;
+    r.canvas = c;
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = c->gameObject()->transform().parent(); o; o = o->transform().parent()) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      for (const auto& comp : (*it)->components())
+        if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get())) r.above.push_back(g);
+    r.first = nodes_.size();
+    AddTree(*c->gameObject(), -1);
+    r.end = nodes_.size();
+    roots_.push_back(std::move(r));
+  }
+  buttons_.clear();
+  for (Button* b : scene.FindAll<Button>()) buttons_.push_back(b);
+}
+
+const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
+  if (scene_ != &scene || version_ != scene.structureVersion()) {
+    scene_ = &scene;
+    version_ = scene.structureVersion();
+    Rebuild(scene);
+  }
+  items_.clear();
+  tints_.clear();
+  for (const Button* b : buttons_)
+    if (b->enabled())
+      if (Graphic* g = b->graphic()) tints_.emplace_back(g, b->StateTint());
+  order_.clear();
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    if (CameraOn(*roots_[i].canvas)) order_.push_back(i);
+  std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+    return roots_[a].canvas->sortingOrder < roots_[b].canvas->sortingOrder;
+  });
+  for (std::size_t ri : order_) {
+    const Root& root = roots_[ri];
+    const float scale = root.canvas->scaleFactor();
+    GroupState above;
+    for (const CanvasGroup* g : root.above) above = Apply(above, *g);
+    for (std::size_t i = root.first; i < root.end; ++i) {
+      Node& n = nodes_[i];
+      GroupState state = above;
+      Layout layout;
+      if (n.parent < 0) {
+        layout = CanvasLayout(*root.canvas);
+      } else {
+        const Node& p = nodes_[static_cast<std::size_t>(n.parent)];
+        state.alpha = p.alpha;
+        state.clipped = p.clipped;
+        state.clip = p.clip;
+        layout = ChildLayout(*n.object, n.rect, Layout{p.toCanvas, p.local});
+      }
+      for (const CanvasGroup* g : n.groups) state = Apply(state, *g);
+      const Matrix2D toScreen = Scale(scale) * layout.toCanvas;
+      if (n.mask && n.mask->enabled()) {
+        Vec4 box = ScreenBox(toScreen, layout.rect);
+        state.clip = state.clipped ? Intersect(state.clip, box) : box;
+        state.clipped = true;
+      }
+      n.toCanvas = layout.toCanvas;
+      n.local = layout.rect;
+      n.alpha = state.alpha;
+      n.clipped = state.clipped;
+      n.clip = state.clip;
+      for (const Drawn& d : n.drawn) {
+        if (!d.component->enabled()) continue;
+        UiDrawItem item;
+        item.kind = d.kind;
+        item.toScreen = toScreen;
+        item.rect = layout.rect;
+        item.groupAlpha = state.alpha;
+        item.clipped = state.clipped;
+        item.clip = state.clip;
+        if (d.kind == UiDrawItem::Kind::Particles) {
+          item.particles = static_cast<const ParticleSystem*>(d.component);
+          item.color = {1.0f, 1.0f, 1.0f, state.alpha};
+          // Particles live in canvas units: draw them with the canvas's scale only.
+          item.toScreen = Scale(scale);
         } else {
-          continue;
+          const auto* g = static_cast<const Graphic*>(d.component);
+          Rgba col = g->color;
+          // A graphic tinted by more than one button takes the last one's tint.
+          for (auto it = tints_.rbegin(); it != tints_.rend(); ++it)
+            if (it->first == g) {
+              col = Mul(col, it->second);
+              break;
+            }
+          col.a *= state.alpha;
+          item.color = col;
+          if (d.kind == UiDrawItem::Kind::Image) {
+            item.image = static_cast<const Image*>(g);
+            item.rect = item.image->DrawRectIn(n.rect ? layout.rect : Vec4{});
+          } else {
+            item.text = static_cast<const Text*>(g);
+          }
         }
-        items.push_back(item);
-      } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-        item.kind = UiDrawItem::Kind::Particles;
-        item.particles = ps;
-        item.color = {1.0f, 1.0f, 1.0f, state.alpha};
-        // Particles live in canvas units: draw them with the canvas's scale only.
-        item.toScreen = Scale(scale);
-        items.push_back(item);
+        items_.push_back(item);
       }
     }
-  });
-  return items;
+  }
+  return items_;
 }
 
 std::vector<const GameObject*> UiObjectsInDrawOrder(const Scene& scene) {

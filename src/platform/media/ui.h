@@ -149,6 +149,8 @@ class Image : public Graphic {
   void SetNativeSize();
   // The rectangle actually drawn, inside rect(): smaller than it when preserveAspect fits the sprite.
   Vec4 DrawRect() const;
+  // The same inside `rect`, the element's rectangle already laid out.
+  Vec4 DrawRectIn(const Vec4& rect) const;
 };
 
 class Text : public Graphic {
@@ -362,6 +364,51 @@ struct UiDrawItem {
 
 // Everything the UI draws this frame, for a screen of the current Screen size.
 std::vector<UiDrawItem> CollectUiDrawList(const Scene& scene);
+
+// The same list, collected frame after frame by one caller (the backend's canvas). Which objects are
+// visited, in what order, with which graphics, canvas groups and masks, is worked out again only when
+// the scene's structure changed (Scene::structureVersion); a frame then reads just what may move:
+// layouts, colours, group alphas, button tints, canvas order and cameras.
+class UiDrawList {
+ public:
+  const std::vector<UiDrawItem>& Collect(const Scene& scene);
+
+ private:
+  struct Drawn {
+    UiDrawItem::Kind kind;
+    const Component* component;  // an Image, a Text or a ParticleSystem
+  };
+  struct Node {
+    const GameObject* object = nullptr;
+    int parent = -1;  // index of the parent's node; -1 for a root canvas
+    const RectTransform* rect = nullptr;
+    const RectMask2D* mask = nullptr;
+    std::vector<const CanvasGroup*> groups;
+    std::vector<Drawn> drawn;
+    // This frame's, worked out from the parent's.
+    Matrix2D toCanvas;
+    Vec4 local;
+    float alpha = 1.0f;
+    bool clipped = false;
+    Vec4 clip;
+  };
+  struct Root {
+    const Canvas* canvas = nullptr;
+    std::size_t first = 0, end = 0;          // its nodes
+    std::vector<const CanvasGroup*> above;  // of the objects above the canvas, outermost first
+  };
+  void Rebuild(const Scene& scene);
+  void AddTree(const GameObject& obj, int parent);
+
+  const Scene* scene_ = nullptr;
+  std::uint64_t version_ = 0;
+  std::vector<Node> nodes_;
+  std::vector<Root> roots_;
+  std::vector<const Button*> buttons_;
+  std::vector<std::size_t> order_;  // scratch: roots in drawing order
+  std::vector<std::pair<const Graphic*, Rgba>> tints_;  // scratch
+  std::vector<UiDrawItem> items_;
+};
 // Every active object under a root canvas, in drawing order (a later one is drawn over an earlier one).
 std::vector<const GameObject*> UiObjectsInDrawOrder(const Scene& scene);
 

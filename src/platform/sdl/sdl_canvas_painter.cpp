@@ -71,7 +71,7 @@ CanvasPainter::CanvasPainter(SDL_Renderer* renderer, TextureCache& textures, Tex
 
 int CanvasPainter::Collect(const Scene& scene, int /*width*/, int height) {
   ++frame_;
-  std::vector<UiDrawItem> items = CollectUiDrawList(scene);
+  const std::vector<UiDrawItem>& items = list_.Collect(scene);
   Matrix2D flip;
   flip.d = -1.0f;
   flip.ty = static_cast<float>(height);

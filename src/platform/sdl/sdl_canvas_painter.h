@@ -60,6 +60,7 @@ class CanvasPainter {
   TextureCache& textures_;
   TextCache& texts_;
   SdlRenderer& world_;
+  UiDrawList list_;
   std::unordered_map<const void*, Built> built_;  // by element
   std::uint64_t frame_ = 0;                        // collections so far
   Built* building_ = nullptr;                      // the element being built: lookups go here
