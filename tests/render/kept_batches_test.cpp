@@ -1,6 +1,7 @@
 // Renderers whose inputs did not change draw last frame's triangles again without building them: a
-// frame where nothing changed draws nothing and builds only what SDL stretches (drawn from copies the
-// texture cache keeps), and every kind of change is still drawn, the same as a frame drawn from nothing.
+// frame where nothing changed draws nothing and builds nothing (what SDL would stretch is drawn from
+// copies the texture cache keeps while they are drawn), and every kind of change is still drawn, the
+// same as a frame drawn from nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +13,7 @@
 namespace db::test {
 namespace {
 
-TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEveryChangeIsDrawn) {
+TEST(KeptBatches, AnUnchangedFrameDrawsAndBuildsNothingAndEveryChangeIsDrawn) {
   Stage stage;
   std::string error;
   ASSERT_TRUE(Assets::LoadAll(AssetPaths::Defaults(), error)) << error;
@@ -38,7 +39,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
   for (const auto& t : {yellow, cyan}) queue.DrawMesh(t, *Quad(0, 0, 16, 16), *Solid(ShaderKind::UnlitTexture, {0.5f, 0, 1, 1}));
   auto* sprite = stage.scene.CreateObject("sprite", group)->AddComponent<SpriteRenderer>();
   sprite->sprite = Sprite::Create("yellow", yellow, {0, 0, 32, 32}, 0.9999f);
-  // A star whose image SDL stretches a little: built anew every frame, and damaging nothing unmoved.
+  // A star whose image SDL would stretch a little: drawn from a copy at its exact size, kept like the rest.
   auto* star = stage.scene.CreateObject("star")->AddComponent<SpriteRenderer>();
   star->sprite = Assets::GetSprite("star_gold");
   const float starScale = 41.3f / star->sprite->worldSize().x;
@@ -57,7 +58,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
   stage.Render();  // the star is drawn from a copy at its exact size from its second frame on
   stage.Render();
   ASSERT_FALSE(renderer.lastFrameDrew());
-  EXPECT_EQ(renderer.lastStats().built, 1) << "nothing changed: every renderer but the star kept its triangles";
+  EXPECT_EQ(renderer.lastStats().built, 0) << "nothing changed: every renderer kept its triangles";
 
   RenderTexturePtr other;
   const std::vector<ChangeCase> cases = {
@@ -71,6 +72,8 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
        }},
       {"a sprite swap", [&] { sprite->sprite = Sprite::Create("cyan", cyan, {0, 0, 32, 32}, 0.9999f); }},
       {"a stretched image moves", [&] { star->gameObject()->transform().localPosition.x += 3; }},
+      {"a stretched image grows", [&] { star->gameObject()->transform().localScale.x *= 1.1f; }},
+      {"a stretched image turns", [&] { star->gameObject()->transform().localEulerAngles.z += 15; }},
       {"a sprite tint", [&] { sprite->color = {0.2f, 1, 0.2f, 1}; }},
       {"a line point", [&] { line->SetPosition(2, {-80, -60, 0}); }},
       {"a line width", [&] { line->endWidth = 10; }},
@@ -93,7 +96,7 @@ TEST(KeptBatches, AnUnchangedFrameDrawsNothingAndBuildsOnlyWhatSdlStretchesAndEv
       {"the camera moves", [&] { stage.camera->gameObject()->transform().localPosition.x += 5; }},
       {"the camera zooms", [&] { stage.camera->orthographicSize *= 0.8f; }},
   };
-  ExpectEachChangeDrawn(stage, cases, 1);  // the star is built every frame
+  ExpectEachChangeDrawn(stage, cases, 0);
   for (const auto& t : {rt, other, yellow, cyan}) RenderTexture::ReleaseTemporary(t);
   Assets::Clear();
 }

@@ -607,7 +607,8 @@ void SdlRenderer::CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rg
     for (const Batch& batch : b.batches) {
       bool known = !batch.texture;
       for (const TextureCache::Lookup& l : b.lookups) known = known || l.result == batch.texture;
-      b.keepable = b.keepable && known;
+      // A copy the cache scaled from one of them stays while it is drawn (see StillHolds).
+      b.keepable = b.keepable && (known || textures_.TouchCopy(batch.texture));
     }
   }
   if (clipped) item.box = item.box.Intersection(clip);
@@ -792,9 +793,16 @@ bool SdlRenderer::InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vec
   return true;
 }
 
-bool SdlRenderer::LookupsHold(const std::vector<TextureCache::Lookup>& lookups) {
-  for (const TextureCache::Lookup& l : lookups)
+bool SdlRenderer::StillHolds(const Built& b) {
+  for (const TextureCache::Lookup& l : b.lookups)
     if (!textures_.StillHolds(l)) return false;
+  // Anything else its batches draw is a copy scaled from one of those rasters, kept by being drawn.
+  for (const Batch& batch : b.batches) {
+    if (!batch.texture) continue;
+    bool known = false;
+    for (const TextureCache::Lookup& l : b.lookups) known = known || l.result == batch.texture;
+    if (!known && !textures_.TouchCopy(batch.texture)) return false;
+  }
   return true;
 }
 
@@ -812,7 +820,7 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   if (InputsOf(r, toPixels, inputs_) && !rebuild_) {
     auto it = built_.find(key);
     if (it != built_.end() && it->second.keepable && it->second.frame + 1 == frameNumber_ &&
-        it->second.inputs == inputs_ && LookupsHold(it->second.lookups)) {
+        it->second.inputs == inputs_ && StillHolds(it->second)) {
       Built& b = it->second;
       if (kind == RendererKind::Line) {
         auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));

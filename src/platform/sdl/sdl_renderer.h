@@ -114,8 +114,8 @@ class SdlRenderer final : public RenderDevice {
     std::uint64_t frame = 0;            // the last frame it was drawn in
     std::uint64_t firstHash = 0;        // of its first batch, once asked for (0: not yet)
     // Whether it may be drawn again next frame without building it: every texture it names is one the
-    // cache handed out for its inputs (not a copy made from one, whose life the cache decides), and
-    // SDL stretches none of its blits (which may come to be drawn from such copies).
+    // cache handed out for its inputs or a copy the cache scaled from one of those to the exact size of
+    // a blit (which lives while it is drawn), and SDL stretches none of its blits.
     bool keepable = false;
     Rgba tint;
     bool hasMask = false;
@@ -170,8 +170,9 @@ class SdlRenderer final : public RenderDevice {
   // The words of everything `r`'s triangles are built from, into `out`; false for a renderer drawn anew
   // every frame (particles).
   bool InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const;
-  // Whether asking the texture cache again gives what building got.
-  bool LookupsHold(const std::vector<TextureCache::Lookup>& lookups);
+  // Whether asking the texture cache again gives what building `b` got, and the copies it scaled from
+  // those for `b`'s blits are still there (asking keeps both in use).
+  bool StillHolds(const Built& b);
   // The next item slot of the frame, emptied.
   Item& NextItem();
   // Adds the next item to the frame under `key`: the batches being built (handed out by
