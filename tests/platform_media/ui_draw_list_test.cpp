@@ -110,6 +110,11 @@ TEST(UiDrawList, AfterEveryKindOfChangeItDrawsWhatAFreshWalkDraws) {
       {"mask disabled", [](Ui& u) { u.mask->SetEnabled(false); }},
       {"button pressed", [](Ui& u) { u.button->OnPointerDown({}); }},
       {"button off", [](Ui& u) { u.button->interactable = false; }},
+      {"a group stops clicks", [](Ui& u) { u.panelGroup->interactable = false; }},
+      {"a group above the canvas stops clicks", [](Ui& u) {
+         u.panelGroup->ignoreParentGroups = false;
+         u.above->interactable = false;
+       }},
       {"button disabled", [](Ui& u) { u.button->SetEnabled(false); }},
       {"canvases reordered", [](Ui& u) { u.popupCanvas->sortingOrder = -1; }},
       {"canvas camera off", [](Ui& u) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/media/assets.h"
+#include "platform/media/ui.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "render_fixture.h"
 
@@ -99,6 +100,33 @@ TEST(KeptBatches, AnUnchangedFrameDrawsAndBuildsNothingAndEveryChangeIsDrawn) {
   ExpectEachChangeDrawn(stage, cases, 0);
   for (const auto& t : {rt, other, yellow, cyan}) RenderTexture::ReleaseTemporary(t);
   Assets::Clear();
+}
+
+// Which renderers the world draws, and in what order, is kept between frames too: each change of it is
+// drawn as a frame drawn from nothing draws it.
+TEST(KeptBatches, RenderersComingGoingAndReorderedAreDrawnAsAFullRedrawDrawsThem) {
+  Stage stage;
+  MeshRenderer* red = stage.AddMesh("red", Quad(-60, -60, 20, 20), Solid(ShaderKind::VertexColour, {1, 0, 0, 1}), 1);
+  MeshRenderer* blue = stage.AddMesh("blue", Quad(-20, -20, 60, 60), Solid(ShaderKind::VertexColour, {0, 0, 1, 1}), 2);
+  GameObject* holder = stage.scene.CreateObject("holder");
+  stage.Render();
+  stage.Render();
+  const std::vector<ChangeCase> cases = {
+      {"drawn in another order", [&] { red->sortingOrder = 3; }},
+      {"and back", [&] { red->sortingOrder = 1; }},
+      {"a renderer added",
+       [&] { stage.AddMesh("green", Quad(0, -70, 70, 0), Solid(ShaderKind::VertexColour, {0, 1, 0, 1}), 4); }},
+      {"a renderer disabled", [&] { blue->SetEnabled(false); }},
+      {"and enabled", [&] { blue->SetEnabled(true); }},
+      {"a renderer moved under a canvas (the UI's then, not the world's)",
+       [&] {
+         holder->AddComponent<Canvas>();
+         blue->gameObject()->transform().SetParent(holder, false);
+       }},
+      {"and out again", [&] { blue->gameObject()->transform().SetParent(nullptr, false); }},
+      {"a renderer destroyed", [&] { stage.scene.DestroyImmediate(red->gameObject()); }},
+  };
+  ExpectEachChangeDrawn(stage, cases, 0);
 }
 
 }  // namespace

@@ -364,8 +364,10 @@ Graphic* Button::graphic() const {
 
 bool Button::IsInteractable() const { return interactable && UiInteractable(*gameObject()); }
 
-Rgba Button::StateTint() const {
-  if (!IsInteractable()) return disabledColor;
+Rgba Button::StateTint() const { return StateTint(interactable && UiInteractable(*gameObject())); }
+
+Rgba Button::StateTint(bool groupsInteractable) const {
+  if (!interactable || !groupsInteractable) return disabledColor;
   if (pressed_) return pressedColor;
   return normalColor;
 }
@@ -727,7 +729,17 @@ void UiDrawList::Rebuild(const Scene& scene) {
     roots_.push_back(std::move(r));
   }
   buttons_.clear();
-  for (Button* b : scene.FindAll<Button>()) buttons_.push_back(b);
+  for (Button* b : scene.FindAll<Button>()) {
+    Pressable p{b, -1, 0};
+    for (std::size_t ri = 0; ri < roots_.size() && p.node < 0; ++ri)
+      for (std::size_t i = roots_[ri].first; i < roots_[ri].end; ++i)
+        if (nodes_[i].object == b->gameObject()) {
+          p.node = static_cast<int>(i);
+          p.root = ri;
+          break;
+        }
+    buttons_.push_back(p);
+  }
 }
 
 const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
@@ -736,17 +748,15 @@ const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
     version_ = scene.structureVersion();
     Rebuild(scene);
   }
-  items_.clear();
-  tints_.clear();
-  for (const Button* b : buttons_)
-    if (b->enabled())
-      if (Graphic* g = b->graphic()) tints_.emplace_back(g, b->StateTint());
   order_.clear();
-  for (std::size_t i = 0; i < roots_.size(); ++i)
-    if (CameraOn(*roots_[i].canvas)) order_.push_back(i);
+  for (std::size_t i = 0; i < roots_.size(); ++i) {
+    roots_[i].shown = CameraOn(*roots_[i].canvas);
+    if (roots_[i].shown) order_.push_back(i);
+  }
   std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
     return roots_[a].canvas->sortingOrder < roots_[b].canvas->sortingOrder;
   });
+  // Every shown element's layout and group state, from its parent's.
   for (std::size_t ri : order_) {
     const Root& root = roots_[ri];
     const float scale = root.canvas->scaleFactor();
@@ -761,34 +771,54 @@ const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
       } else {
         const Node& p = nodes_[static_cast<std::size_t>(n.parent)];
         state.alpha = p.alpha;
+        state.interactable = p.interactable;
         state.clipped = p.clipped;
         state.clip = p.clip;
         layout = ChildLayout(*n.object, n.rect, Layout{p.toCanvas, p.local});
       }
       for (const CanvasGroup* g : n.groups) state = Apply(state, *g);
-      const Matrix2D toScreen = Scale(scale) * layout.toCanvas;
+      n.toScreen = Scale(scale) * layout.toCanvas;
       if (n.mask && n.mask->enabled()) {
-        Vec4 box = ScreenBox(toScreen, layout.rect);
+        Vec4 box = ScreenBox(n.toScreen, layout.rect);
         state.clip = state.clipped ? Intersect(state.clip, box) : box;
         state.clipped = true;
       }
       n.toCanvas = layout.toCanvas;
       n.local = layout.rect;
       n.alpha = state.alpha;
+      n.interactable = state.interactable;
       n.clipped = state.clipped;
       n.clip = state.clip;
+    }
+  }
+  // Button tints, from the groups above each button as just worked out where it is shown.
+  tints_.clear();
+  for (const Pressable& b : buttons_) {
+    if (!b.button->enabled()) continue;
+    Graphic* g = b.button->graphic();
+    if (!g) continue;
+    const bool known = b.node >= 0 && roots_[b.root].shown;
+    tints_.emplace_back(g, known ? b.button->StateTint(nodes_[static_cast<std::size_t>(b.node)].interactable)
+                                 : b.button->StateTint());
+  }
+  items_.clear();
+  for (std::size_t ri : order_) {
+    const Root& root = roots_[ri];
+    const float scale = root.canvas->scaleFactor();
+    for (std::size_t i = root.first; i < root.end; ++i) {
+      const Node& n = nodes_[i];
       for (const Drawn& d : n.drawn) {
         if (!d.component->enabled()) continue;
         UiDrawItem item;
         item.kind = d.kind;
-        item.toScreen = toScreen;
-        item.rect = layout.rect;
-        item.groupAlpha = state.alpha;
-        item.clipped = state.clipped;
-        item.clip = state.clip;
+        item.toScreen = n.toScreen;
+        item.rect = n.local;
+        item.groupAlpha = n.alpha;
+        item.clipped = n.clipped;
+        item.clip = n.clip;
         if (d.kind == UiDrawItem::Kind::Particles) {
           item.particles = static_cast<const ParticleSystem*>(d.component);
-          item.color = {1.0f, 1.0f, 1.0f, state.alpha};
+          item.color = {1.0f, 1.0f, 1.0f, n.alpha};
           // Particles live in canvas units: draw them with the canvas's scale only.
           item.toScreen = Scale(scale);
         } else {
@@ -800,11 +830,11 @@ const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
               col = Mul(col, it->second);
               break;
             }
-          col.a *= state.alpha;
+          col.a *= n.alpha;
           item.color = col;
           if (d.kind == UiDrawItem::Kind::Image) {
             item.image = static_cast<const Image*>(g);
-            item.rect = item.image->DrawRectIn(n.rect ? layout.rect : Vec4{});
+            item.rect = item.image->DrawRectIn(n.rect ? n.local : Vec4{});
           } else {
             item.text = static_cast<const Text*>(g);
           }

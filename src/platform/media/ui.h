@@ -220,6 +220,8 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
   bool isPressed() const { return pressed_; }
   // The tint the backend multiplies into the target graphic.
   Rgba StateTint() const;
+  // The same, for a caller that knows whether the canvas groups above it let it be clicked.
+  Rgba StateTint(bool groupsInteractable) const;
   Graphic* graphic() const;
 
   void OnPointerDown(const PointerEventData& e) override;
@@ -387,8 +389,10 @@ class UiDrawList {
     std::vector<Drawn> drawn;
     // This frame's, worked out from the parent's.
     Matrix2D toCanvas;
+    Matrix2D toScreen;
     Vec4 local;
     float alpha = 1.0f;
+    bool interactable = true;
     bool clipped = false;
     Vec4 clip;
   };
@@ -396,6 +400,12 @@ class UiDrawList {
     const Canvas* canvas = nullptr;
     std::size_t first = 0, end = 0;          // its nodes
     std::vector<const CanvasGroup*> above;  // of the objects above the canvas, outermost first
+    bool shown = false;                     // this frame (its camera, if any, is on)
+  };
+  struct Pressable {
+    const Button* button;
+    int node;          // where it is laid out; -1: under no canvas
+    std::size_t root;  // the canvas of that node
   };
   void Rebuild(const Scene& scene);
   void AddTree(const GameObject& obj, int parent);
@@ -404,7 +414,7 @@ class UiDrawList {
   std::uint64_t version_ = 0;
   std::vector<Node> nodes_;
   std::vector<Root> roots_;
-  std::vector<const Button*> buttons_;
+  std::vector<Pressable> buttons_;
   std::vector<std::size_t> order_;  // scratch: roots in drawing order
   std::vector<std::pair<const Graphic*, Rgba>> tints_;  // scratch
   std::vector<UiDrawItem> items_;

@@ -340,6 +340,8 @@ class LineRenderer : public Renderer {
 
 // Every visible renderer of the scene in drawing order.
 std::vector<Renderer*> SortedRenderers(const Scene& scene);
+// The order SortedRenderers puts them in: by sortingOrder, then by creation.
+bool DrawnBefore(const Renderer* x, const Renderer* y);
 
 // ---------------------------------------------------------------------------------------------------
 // Screen

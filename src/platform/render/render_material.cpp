@@ -95,11 +95,13 @@ MaterialPtr Renderer::material() {
 std::vector<Renderer*> SortedRenderers(const Scene& scene) {
   std::vector<Renderer*> out = scene.FindAll<Renderer>();
   std::erase_if(out, [](const Renderer* r) { return !r->enabled(); });
-  std::sort(out.begin(), out.end(), [](const Renderer* x, const Renderer* y) {
-    if (x->sortingOrder != y->sortingOrder) return x->sortingOrder < y->sortingOrder;
-    return x->creationSequence() < y->creationSequence();
-  });
+  std::sort(out.begin(), out.end(), DrawnBefore);
   return out;
+}
+
+bool DrawnBefore(const Renderer* x, const Renderer* y) {
+  if (x->sortingOrder != y->sortingOrder) return x->sortingOrder < y->sortingOrder;
+  return x->creationSequence() < y->creationSequence();
 }
 
 }  // namespace db

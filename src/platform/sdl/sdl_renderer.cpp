@@ -316,12 +316,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   masks_.clear();
   itemCount_ = 0;
   damage_.Begin();
-  if (haveLayer) {
-    for (Renderer* r : SortedRenderers(scene)) {
-      if (IsUnderCanvas(*r->gameObject())) continue;
-      BuildRenderer(*r);
-    }
-  }
+  if (haveLayer)
+    for (const Renderer* r : WorldRenderers(scene)) BuildRenderer(*r);
   if (!worldOnly_) stats_.uiItems = canvas_->Collect(scene, width, height);
   // What the target kept never shows under a world item that covers it opaquely (the backdrop behind a
   // card tilted by the camera): such a frame draws as if cleared, only where it changed.
@@ -413,6 +409,20 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       ++it;
     }
   }
+}
+
+const std::vector<const Renderer*>& SdlRenderer::WorldRenderers(const Scene& scene) {
+  if (worldScene_ != &scene || worldVersion_ != scene.structureVersion()) {
+    worldScene_ = &scene;
+    worldVersion_ = scene.structureVersion();
+    worldRenderers_.clear();
+    for (const Renderer* r : SortedRenderers(scene))
+      if (!IsUnderCanvas(*r->gameObject())) worldRenderers_.push_back(r);
+  }
+  // The order moves with sortingOrder, which is no part of the structure.
+  if (!std::is_sorted(worldRenderers_.begin(), worldRenderers_.end(), DrawnBefore))
+    std::sort(worldRenderers_.begin(), worldRenderers_.end(), DrawnBefore);
+  return worldRenderers_;
 }
 
 const SdlRenderer::Fade* SdlRenderer::UpdateFade(const Item& item) {

@@ -166,6 +166,9 @@ class SdlRenderer final : public RenderDevice {
   // Brings the full-alpha copy of a masked item up to date; nullptr when it is drawn as it is this frame.
   const Fade* UpdateFade(const Item& item);
   bool EnsureScratch();
+  // The enabled renderers of `scene` that are not under a canvas, in drawing order; which they are is
+  // worked out again only when the scene's structure changed.
+  const std::vector<const Renderer*>& WorldRenderers(const Scene& scene);
   void BuildRenderer(const Renderer& r);
   // The words of everything `r`'s triangles are built from, into `out`; false for a renderer drawn anew
   // every frame (particles).
@@ -223,6 +226,9 @@ class SdlRenderer final : public RenderDevice {
   Matrix2D lastWorldToPixels_;
   std::vector<const Mask*> masks_;  // this frame's, kept in built_
   std::vector<Item> items_;
+  const Scene* worldScene_ = nullptr;
+  std::uint64_t worldVersion_ = 0;
+  std::vector<const Renderer*> worldRenderers_;
   std::size_t itemCount_ = 0;
   std::unordered_map<std::uint64_t, Built> built_;
   // Scratch of the item being built: its batches, mask, texture lookups and inputs.
