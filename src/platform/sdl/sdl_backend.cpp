@@ -22,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_draw_lanes.h"
 #include "platform/sdl/sdl_haptics.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_text_cache.h"
@@ -88,6 +89,7 @@ Capture::Pixel Capture::At(int x, int y) const {
 }
 
 struct SdlBackend::Impl {
+  std::unique_ptr<DrawLanes> lanes;  // outlives the caches and the renderer, whose textures it copies
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<TextCache> texts;
   std::unique_ptr<SdlRenderer> renderer;
@@ -230,10 +232,8 @@ bool SdlBackend::Init(const BackendOptions& options, std::string& error) {
   }
   softwareWindow_ = window_ && software;
 
-  impl_->textures = std::make_unique<TextureCache>(renderer_);
-  impl_->texts = std::make_unique<TextCache>(renderer_, options.regularFont, options.boldFont);
+  MakeDrawing();
   if (!impl_->texts->Open(error)) return false;
-  impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
   // A GPU window's back buffer is undefined after presenting, so any change redraws it whole there.
   impl_->renderer->SetPartialRedraw(software);
 
@@ -277,6 +277,7 @@ SdlBackend::~SdlBackend() {
     impl_->renderer.reset();
     impl_->texts.reset();
     impl_->textures.reset();
+    impl_->lanes.reset();
     impl_->audio.Close();
     if (impl_->audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -292,6 +293,22 @@ SdlBackend::~SdlBackend() {
 }
 
 SdlRenderer& SdlBackend::renderer() { return *impl_->renderer; }
+
+DrawLanes& SdlBackend::drawLanes() { return *impl_->lanes; }
+
+void SdlBackend::MakeDrawing() {
+  // The offscreen surface is drawn on several lanes at once; a window's renderer draws alone.
+  if (surface_) {
+    const int count = options_.drawLanes > 0 ? options_.drawLanes : DrawLanes::DefaultCount();
+    impl_->lanes = std::make_unique<DrawLanes>(renderer_, surface_, count);
+    impl_->lanes->SetBandHeight(options_.laneRows);
+  } else {
+    impl_->lanes = std::make_unique<DrawLanes>(renderer_);
+  }
+  impl_->textures = std::make_unique<TextureCache>(*impl_->lanes);
+  impl_->texts = std::make_unique<TextCache>(*impl_->lanes, options_.regularFont, options_.boldFont);
+  impl_->renderer = std::make_unique<SdlRenderer>(*impl_->lanes, *impl_->textures, *impl_->texts);
+}
 
 bool SdlBackend::audioOpen() const { return impl_ && impl_->audioOpen; }
 
@@ -331,6 +348,7 @@ bool SdlBackend::SetOffscreenSize(int width, int height, std::string& error) {
   impl_->renderer.reset();
   impl_->texts.reset();
   impl_->textures.reset();
+  impl_->lanes.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
   surface_ = s;
@@ -339,10 +357,8 @@ bool SdlBackend::SetOffscreenSize(int width, int height, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  impl_->textures = std::make_unique<TextureCache>(renderer_);
-  impl_->texts = std::make_unique<TextCache>(renderer_, options_.regularFont, options_.boldFont);
+  MakeDrawing();
   if (!impl_->texts->Open(error)) return false;
-  impl_->renderer = std::make_unique<SdlRenderer>(renderer_, *impl_->textures, *impl_->texts);
   RenderDevice::SetCurrent(impl_->renderer.get());
   UpdateSize();
   return true;

@@ -26,6 +26,7 @@ struct SDL_Surface;
 namespace db::sdl {
 
 class SdlRenderer;
+class DrawLanes;
 
 struct BackendOptions {
   bool headless = false;  // offscreen surface and the dummy audio driver
@@ -37,6 +38,10 @@ struct BackendOptions {
   std::string regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string iconSvg;    // the window's icon; empty = none; one that cannot be read is logged and skipped
+  // The offscreen surface is drawn in bands on this many lanes at once (see DrawLanes); 0 = the default
+  // (DOODLEBLOOM_DRAW_LANES, or the hardware threads up to 8). A window draws on one.
+  int drawLanes = 0;
+  int laneRows = 0;  // rows of each lane's band; 0 = bands of equal height
 };
 
 enum class AppEvent { Pause, Resume, Quit };
@@ -115,6 +120,7 @@ class SdlBackend {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdlRenderer() const { return renderer_; }
   SdlRenderer& renderer();
+  DrawLanes& drawLanes();
 
  private:
   SdlBackend() = default;
@@ -122,6 +128,8 @@ class SdlBackend {
   void SetWindowIcon(const std::string& svgPath);
   void UpdateSize();
   void SetPaused(bool paused);
+  // The drawing lanes, the texture and text caches and the renderer, for renderer_.
+  void MakeDrawing();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   BackendOptions options_;

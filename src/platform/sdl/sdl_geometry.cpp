@@ -159,26 +159,110 @@ void Batch::AddTiledPolygon(const Vtx* v, int n) {
   }
 }
 
-bool Batch::Draw(SDL_Renderer* renderer) const {
+namespace {
+
+// Whether SDL's software renderer draws triangle `q` (three vertex indices), coming right after the
+// triangle `p` it has not drawn yet, together with it as one rectangle: the two share exactly two
+// vertices, the corners form a rectangle along the axes and all four have one colour. The same test, in
+// the same arithmetic, as SDL's own.
+bool SdlPairsAsRect(const std::vector<SDL_Vertex>& v, const int* p, const int* q) {
+  int shared = 0;
+  for (int j = 0; j < 3; ++j) shared += (p[j] == q[0] || p[j] == q[1] || p[j] == q[2]) ? 1 : 0;
+  if (shared != 2) return false;
+  auto x = [&](int k) { return v[static_cast<std::size_t>(k)].position.x; };
+  auto y = [&](int k) { return v[static_cast<std::size_t>(k)].position.y; };
+  const int k0 = q[0], k1 = q[1], k2 = q[2];
+  float x0 = x(k0), x1 = x(k1), x2 = x(k2), y0 = y(k0), y1 = y(k1), y2 = y(k2);
+  int a, b, c, c2;
+  if (x0 <= x1 && y0 <= y1) a = (x0 <= x2 && y0 <= y2) ? k0 : k2;
+  else a = (x1 <= x2 && y1 <= y2) ? k1 : k2;
+  if (x0 >= x1 && y0 >= y1) b = (x0 >= x2 && y0 >= y2) ? k0 : k2;
+  else b = (x1 >= x2 && y1 >= y2) ? k1 : k2;
+  c = (k0 != a && k0 != b) ? k0 : (k1 != a && k1 != b) ? k1 : k2;
+  c2 = (p[0] != a && p[0] != b) ? p[0] : (p[1] != a && p[1] != b) ? p[1] : p[2];
+  x0 = x(a), y0 = y(a), x1 = x(b), y1 = y(b);
+  x2 = x(c), y2 = y(c);
+  if (!((x0 == x2 && y1 == y2) || (y0 == y2 && x1 == x2))) return false;
+  x2 = x(c2), y2 = y(c2);
+  if (!((x0 == x2 && y1 == y2) || (y0 == y2 && x1 == x2))) return false;
+  auto colour = [&](int k) {
+    const SDL_Color& col = v[static_cast<std::size_t>(k)].color;
+    return static_cast<std::uint32_t>(col.r) | static_cast<std::uint32_t>(col.g) << 8 |
+           static_cast<std::uint32_t>(col.b) << 16 | static_cast<std::uint32_t>(col.a) << 24;
+  };
+  return colour(a) == colour(b) && colour(a) == colour(c) && colour(a) == colour(c2);
+}
+
+// The triangles of `idx` that reach into `r` (with two pixels to spare for SDL's rounding), into `out`,
+// such that SDL pairs them into the rectangles it would have drawn: it reads the triangles in turn and
+// draws each one it holds with the next as a rectangle when they make one, so a triangle is left out
+// only with the whole rectangle it belongs to, and kept when leaving it out would pair its neighbours.
+void Cull(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, const SDL_Rect& r, std::vector<int>& out) {
+  out.clear();
+  const float x0 = static_cast<float>(r.x) - 2.0f, y0 = static_cast<float>(r.y) - 2.0f;
+  const float x1 = static_cast<float>(r.x + r.w) + 2.0f, y1 = static_cast<float>(r.y + r.h) + 2.0f;
+  auto reaches = [&](std::size_t t, std::size_t n) {
+    float minX = v[static_cast<std::size_t>(idx[t])].position.x, maxX = minX;
+    float minY = v[static_cast<std::size_t>(idx[t])].position.y, maxY = minY;
+    for (std::size_t k = t; k < t + n; ++k) {
+      const SDL_FPoint& p = v[static_cast<std::size_t>(idx[k])].position;
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    return minX < x1 && maxX > x0 && minY < y1 && maxY > y0;
+  };
+  // Units as SDL reads them: a rectangle (two triangles) or a triangle alone.
+  bool lastAlone = false;   // the last triangle kept was drawn alone
+  std::size_t skipped = 0;  // where the units left out since then start
+  bool skipping = false;
+  for (std::size_t t = 0; t + 2 < idx.size();) {
+    const bool rect = t + 5 < idx.size() && SdlPairsAsRect(v, &idx[t], &idx[t + 3]);
+    const std::size_t n = rect ? 6 : 3;
+    if (!reaches(t, n)) {
+      if (!skipping) skipped = t;
+      skipping = true;
+      t += n;
+      continue;
+    }
+    // A triangle kept alone must not pair with the next one kept, when others stood between them: those
+    // are kept then.
+    if (skipping && lastAlone && SdlPairsAsRect(v, &out[out.size() - 3], &idx[t]))
+      out.insert(out.end(), idx.begin() + static_cast<std::ptrdiff_t>(skipped), idx.begin() + static_cast<std::ptrdiff_t>(t));
+    skipping = false;
+    out.insert(out.end(), idx.begin() + static_cast<std::ptrdiff_t>(t), idx.begin() + static_cast<std::ptrdiff_t>(t + n));
+    lastAlone = !rect;
+    t += n;
+  }
+}
+
+}  // namespace
+
+bool Batch::Draw(SDL_Renderer* renderer, SDL_Texture* as, Scratch& scratch, const SDL_Rect* within, int* drawn) const {
   if (indices_.empty()) return true;
-  if (texture) SDL_SetTextureBlendMode(texture, blend);
+  // A lane without a copy of the texture draws none of it (rather than untextured triangles).
+  if (texture && !as) return false;
+  if (as) SDL_SetTextureBlendMode(as, blend);
   else SDL_SetRenderDrawBlendMode(renderer, blend);
   SDL_Rect view{0, 0, 0, 0};
   SDL_RenderGetViewport(renderer, &view);
   int tw = 0, th = 0;
-  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  if (!MakeSafe(view.w, view.h, std::max(tw, th))) {
-    return SDL_RenderGeometry(renderer, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                              indices_.data(), static_cast<int>(indices_.size())) == 0;
+  if (as) SDL_QueryTexture(as, nullptr, nullptr, &tw, &th);
+  const bool safe = MakeSafe(view.w, view.h, std::max(tw, th), scratch);
+  const std::vector<SDL_Vertex>& vs = safe ? scratch.vertices : vertices_;
+  const std::vector<int>* ix = safe ? &scratch.indices : &indices_;
+  if (within) {
+    Cull(vs, *ix, *within, scratch.kept);
+    ix = &scratch.kept;
+    if (ix->empty()) return true;
   }
-  return SDL_RenderGeometry(renderer, texture, safeVertices_.data(), static_cast<int>(safeVertices_.size()),
-                            safeIndices_.data(), static_cast<int>(safeIndices_.size())) == 0;
+  if (drawn) *drawn += static_cast<int>(ix->size() / 3);
+  return SDL_RenderGeometry(renderer, as, vs.data(), static_cast<int>(vs.size()), ix->data(), static_cast<int>(ix->size())) == 0;
 }
 
 // Triangles that SDL's filler cannot take as they are: cut to the target (so no coordinate is far
 // outside it) and split until small enough for the filler's integer arithmetic. Blitted rectangles go
 // through as they are. Returns false (and builds nothing) when every triangle is fine already.
-bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
+bool Batch::MakeSafe(int targetW, int targetH, int textureSide, Scratch& out) const {
   // The cut lies a pixel outside the target, so no pixel centre inside it changes coverage.
   const float x0 = -1.0f, y0 = -1.0f, x1 = static_cast<float>(targetW) + 1.0f, y1 = static_cast<float>(targetH) + 1.0f;
   auto inside = [&](const SDL_Vertex& p) {
@@ -202,14 +286,16 @@ bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
   }
   if (!needed) return false;
 
-  safeVertices_.clear();
-  safeIndices_.clear();
+  std::vector<SDL_Vertex>& safeVertices = out.vertices;
+  std::vector<int>& safeIndices = out.indices;
+  safeVertices.clear();
+  safeIndices.clear();
   auto emit = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-    int base = static_cast<int>(safeVertices_.size());
-    safeVertices_.push_back(a);
-    safeVertices_.push_back(b);
-    safeVertices_.push_back(c);
-    safeIndices_.insert(safeIndices_.end(), {base, base + 1, base + 2});
+    int base = static_cast<int>(safeVertices.size());
+    safeVertices.push_back(a);
+    safeVertices.push_back(b);
+    safeVertices.push_back(c);
+    safeIndices.insert(safeIndices.end(), {base, base + 1, base + 2});
   };
   // Halves the longest edge until the piece is small enough.
   auto split = [&](auto&& self, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) -> void {
@@ -255,8 +341,8 @@ bool Batch::MakeSafe(int targetW, int targetH, int textureSide) const {
   for (std::size_t t = 0; t + 2 < indices_.size(); t += 3) {
     if (IsBlittedQuad(vertices_, indices_, t)) {
       for (int k = 0; k < 6; ++k) {
-        safeIndices_.push_back(static_cast<int>(safeVertices_.size()));
-        safeVertices_.push_back(vertices_[static_cast<std::size_t>(indices_[t + static_cast<std::size_t>(k)])]);
+        safeIndices.push_back(static_cast<int>(safeVertices.size()));
+        safeVertices.push_back(vertices_[static_cast<std::size_t>(indices_[t + static_cast<std::size_t>(k)])]);
       }
       t += 3;
       continue;

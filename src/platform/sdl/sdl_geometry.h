@@ -101,7 +101,19 @@ class Batch {
   // Draws the batch into the renderer's current target. Triangles SDL's software filler cannot take as
   // they are (far outside the target, or too large for its integer arithmetic with this texture) are
   // cut and split first.
-  bool Draw(SDL_Renderer* renderer) const;
+  bool Draw(SDL_Renderer* renderer) const { return Draw(renderer, texture, scratch_); }
+  // Where the cut and split triangles are built; one per thread that draws batches.
+  struct Scratch {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<int> kept;  // the triangles left after Cull
+  };
+  // The same with `as` in place of the batch's texture (a drawing lane's copy of it, of the same size),
+  // building cut triangles in `scratch`: batches are drawn by several lanes at once. With `within`, only
+  // the triangles that reach into that rectangle go to SDL (the rest would draw nothing there, but SDL
+  // would still set each up), the pixels inside it the same; `drawn`, when given, counts them.
+  bool Draw(SDL_Renderer* renderer, SDL_Texture* as, Scratch& scratch, const SDL_Rect* within = nullptr,
+            int* drawn = nullptr) const;
   // Whether every triangle belongs to a rectangle SDL blits (see IsBlittedQuad).
   bool AllBlitted() const;
   // The batch's vertices bounds in pixels (min x, min y, max x, max y); false when empty.
@@ -114,13 +126,12 @@ class Batch {
   void Translate(float dx, float dy);
 
  private:
-  bool MakeSafe(int targetW, int targetH, int textureSide) const;
+  bool MakeSafe(int targetW, int targetH, int textureSide, Scratch& out) const;
 
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
-  // The drawable form when some triangles had to be cut or split (scratch, kept to save allocations).
-  mutable std::vector<SDL_Vertex> safeVertices_;
-  mutable std::vector<int> safeIndices_;
+  // The drawable form when some triangles had to be cut or split (kept to save allocations).
+  mutable Scratch scratch_;
 };
 
 // Pixels per texture unit of a mesh drawn through `toPixels`, from its bounding boxes (for choosing the

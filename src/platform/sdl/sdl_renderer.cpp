@@ -12,6 +12,7 @@
 #include "platform/media/effects.h"
 #include "platform/core/scene.h"
 #include "platform/sdl/sdl_canvas_painter.h"
+#include "platform/sdl/sdl_draw_lanes.h"
 #include "platform/sdl/sdl_text_cache.h"
 #include "platform/sdl/sdl_texture_cache.h"
 #include "platform/media/ui.h"
@@ -70,10 +71,10 @@ Vec4 BatchesBounds(const std::vector<Batch>& batches) {
 
 // Forgets the kept textures (composites, copies) not drawn this frame, and clears the mark of the rest.
 template <class Kept>
-void DropUnused(Kept& kept) {
+void DropUnused(Kept& kept, DrawLanes& lanes) {
   for (auto it = kept.begin(); it != kept.end();) {
     if (!it->second.used) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      lanes.Destroy(it->second.texture);
       it = kept.erase(it);
     } else {
       it->second.used = false;
@@ -84,11 +85,12 @@ void DropUnused(Kept& kept) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts)
-    : renderer_(renderer),
+SdlRenderer::SdlRenderer(DrawLanes& lanes, TextureCache& textures, TextCache& texts)
+    : renderer_(lanes.renderer(0)),
+      lanes_(lanes),
       textures_(textures),
       texts_(texts),
-      canvas_(std::make_unique<CanvasPainter>(renderer, textures, texts, *this)),
+      canvas_(std::make_unique<CanvasPainter>(lanes.renderer(0), textures, texts, *this)),
       idMainTex_(Shader::PropertyToID("_MainTex")),
       idColor_(Shader::PropertyToID("_Color")),
       idST_(Shader::PropertyToID("_MainTex_ST")),
@@ -97,12 +99,34 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCac
       idCenterSize_(Shader::PropertyToID("_CenterSize")) {}
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [key, c] : composites_)
-    if (c.texture) SDL_DestroyTexture(c.texture);
-  for (auto& [key, f] : fades_)
-    if (f.texture) SDL_DestroyTexture(f.texture);
-  if (layer_) SDL_DestroyTexture(layer_);
-  if (scratch_) SDL_DestroyTexture(scratch_);
+  for (auto& [key, c] : composites_) lanes_.Destroy(c.texture);
+  for (auto& [key, f] : fades_) lanes_.Destroy(f.texture);
+  lanes_.Destroy(layer_);
+  lanes_.Destroy(scratch_);
+}
+
+SdlRenderer::Lane& SdlRenderer::LaneState(int lane) {
+  if (laneState_.empty()) {
+    laneState_.resize(static_cast<std::size_t>(lanes_.count()));
+    for (int i = 0; i < lanes_.count(); ++i) {
+      laneState_[static_cast<std::size_t>(i)].index = i;
+      laneState_[static_cast<std::size_t>(i)].renderer = lanes_.renderer(i);
+    }
+  }
+  return laneState_[static_cast<std::size_t>(lane)];
+}
+
+void SdlRenderer::DrawBatch(Lane& lane, const Batch& batch) {
+  SDL_Texture* texture = lanes_.Copy(batch.texture, lane.index);
+  if (lanes_.count() == 1 || !SDL_RenderIsClipEnabled(lane.renderer)) {
+    batch.Draw(lane.renderer, texture, lane.scratch);
+    lane.triangles += batch.triangleCount();
+    return;
+  }
+  // Lanes draw every batch in many small clips: only the triangles that reach into the clip go to SDL.
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(lane.renderer, &clip);
+  batch.Draw(lane.renderer, texture, lane.scratch, &clip, &lane.triangles);
 }
 
 Batch& SdlRenderer::BatchFor(std::vector<Batch>& out, SDL_Texture* texture, SDL_BlendMode blend) {
@@ -123,12 +147,12 @@ void SdlRenderer::ClearRenderTarget(bool /*clearDepth*/, bool clearColour, Rgba 
   if (!clearColour) return;  // no depth buffer: nothing else to clear
   SDL_Texture* target = active_ ? textures_.Target(*active_) : layer_;
   if (!target) return;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, target);
   SDL_Color c = ToSdlColor(colour);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderTarget(renderer_, previous);
+  // Every lane's copy holds the same paint.
+  lanes_.EveryLane(target, [c](SDL_Renderer* r, int) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(r);
+  });
   if (active_) textures_.SetOpaque(*active_, c.a == 255);
   if (active_) textures_.SetUniform(*active_, c);
   if (active_) MarkPainted(target, {0.0f, 0.0f, 1.0f, 1.0f});
@@ -166,10 +190,8 @@ void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*
   }
   std::vector<Batch> batches;
   AddMesh(mesh, view * transform, &material, nullptr, kind, batches);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, target);
-  FlushBatches(batches);
-  SDL_SetRenderTarget(renderer_, previous);
+  LaneState(0);
+  lanes_.EveryLane(target, [this, &batches](SDL_Renderer*, int lane) { FlushBatches(laneState_[static_cast<std::size_t>(lane)], batches); });
   if (active_ && !batches.empty()) textures_.SetUniform(*active_, std::nullopt);
   if (!active_) {
     invalid_ = true;  // drawn into the world layer outside a frame
@@ -189,12 +211,13 @@ void SdlRenderer::DrawMeshNow(const Mesh& mesh, const Material& material, int /*
 
 bool SdlRenderer::EnsureLayer(int width, int height) {
   if (layer_ && width == width_ && height == height_) return true;
-  if (layer_) SDL_DestroyTexture(layer_);
-  if (scratch_) SDL_DestroyTexture(scratch_);
+  lanes_.Destroy(layer_);
+  lanes_.Destroy(scratch_);
   layer_ = scratch_ = nullptr;
   width_ = width;
   height_ = height;
   layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  lanes_.MirrorBlank(layer_);
   layerFresh_ = true;
   return layer_ != nullptr;
 }
@@ -203,6 +226,7 @@ bool SdlRenderer::EnsureScratch() {
   if (scratch_) return true;
   scratch_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
   if (scratch_) SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+  lanes_.MirrorBlank(scratch_);
   return scratch_ != nullptr;
 }
 
@@ -231,8 +255,8 @@ bool SdlRenderer::RenderWorld(const Scene& scene, int width, int height, std::ve
     SDL_SetRenderTarget(renderer_, previous);
     if (!ok) rgba.clear();
   }
-  if (layer_) SDL_DestroyTexture(layer_);
-  if (scratch_) SDL_DestroyTexture(scratch_);
+  lanes_.Destroy(layer_);
+  lanes_.Destroy(scratch_);
   layer_ = keptLayer;
   scratch_ = keptScratch;
   width_ = keptWidth;
@@ -293,6 +317,11 @@ bool SdlRenderer::CoversTarget(const std::vector<Batch>& batches, int width, int
 
 void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   stats_ = {};
+  LaneState(0);
+  for (Lane& l : laneState_) {
+    l.triangles = l.compositesDrawn = 0;
+    l.maskedPixels = l.compositePixels = 0;
+  }
   drew_ = false;
   if (width <= 0 || height <= 0) return;
   const std::uint64_t rastersBefore = textures_.rastersMade();
@@ -338,64 +367,60 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   if ((!partial_ || !clear) && !damage.empty()) drawn_.assign(1, PixelBox{0, 0, width, height});
   const std::vector<PixelBox>* rects = &drawn_;
 
+  compositeWork_.clear();
+  fadeWork_.clear();
   if (!rects->empty() && haveLayer) {
     // Composites and fading copies that show in this frame's rectangles are brought up to date before
-    // the passes.
+    // the passes (made here, drawn by each lane in its rows).
     auto shows = [rects](const PixelBox& box) {
       for (const PixelBox& r : *rects)
         if (r.Intersects(box)) return true;
       return false;
     };
+    bool scratch = false;
+    const bool lanes = lanes_.count() > 1 && !worldOnly_;
     for (std::size_t i = 0; i < itemCount_; ++i) {
       Item& item = items_[i];
       if (item.composite && shows(item.box)) UpdateComposite(item, composites_[item.composite]);
       if (item.mask >= 0 && !worldOnly_ && shows(item.box)) item.fade = UpdateFade(item);
+      item.stretches = lanes && damage_.Stretches(item.key);
+      scratch = scratch || item.mask >= 0 || item.stretches;
     }
+    if (scratch) EnsureScratch();
   }
 
   if (!rects->empty()) {
     drew_ = true;
     stats_.damageRects = static_cast<int>(rects->size());
     for (const PixelBox& r : *rects) stats_.damagedPixels += r.Area();
-    if (haveLayer) {
-      SDL_SetRenderTarget(renderer_, layer_);
-      for (const PixelBox& r : *rects) {
-        SDL_Rect clip = r.ToSdl();
-        SDL_RenderSetClipRect(renderer_, &clip);
-        if (clear || layerFresh_) {
-          SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-          SDL_SetRenderDrawColor(renderer_, bgc.r, bgc.g, bgc.b, 255);
-          SDL_RenderFillRect(renderer_, &clip);
-        }
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        DrawPass(r, false);
-      }
-      SDL_RenderSetClipRect(renderer_, nullptr);
-      layerFresh_ = false;
+    // The picture of RenderWorld is read from lane 0's layer, so it is drawn there whole.
+    const bool oneLane = worldOnly_ || lanes_.count() == 1;
+    const PixelBox whole{0, 0, width, height};
+    LaneState(0);
+    for (Lane& l : laneState_) {
+      if (oneLane) l.bands.assign(1, whole);
+      else lanes_.Bands(l.index, width, height, l.bands);
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    for (const PixelBox& r : *rects) {
-      SDL_Rect clip = r.ToSdl();
-      SDL_RenderSetClipRect(renderer_, &clip);
-      if (haveLayer) {
-        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, layer_, &clip, &clip);
-      } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderFillRect(renderer_, &clip);
-      }
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      DrawPass(r, true);
-    }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    auto draw = [&](int lane) {
+      Lane& l = laneState_[static_cast<std::size_t>(lane)];
+      DrawLane(l, l.bands, *rects, clear, bgc, haveLayer);
+    };
+    if (oneLane) draw(0);
+    else lanes_.Run(draw, stats_.damagedPixels >= kParallelPixels || !compositeWork_.empty() || !fadeWork_.empty());
+    if (haveLayer) layerFresh_ = false;
+  }
+  for (const Lane& l : laneState_) {
+    stats_.triangles += l.triangles;
+    stats_.maskedPixels += l.maskedPixels;
+    stats_.compositePixels += l.compositePixels;
+    stats_.compositesDrawn += l.compositesDrawn;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   stats_.rastersMade = static_cast<int>(textures_.rastersMade() - rastersBefore);
   textures_.EndFrame();
   texts_.EndFrame();
-  DropUnused(composites_);
-  if (!worldOnly_) DropUnused(fades_);
+  DropUnused(composites_, lanes_);
+  if (!worldOnly_) DropUnused(fades_, lanes_);
   // Forget what was built for items not drawn this frame, and line meshes of renderers not drawn.
   for (auto it = built_.begin(); it != built_.end();) {
     if (it->second.frame != frameNumber_) it = built_.erase(it);
@@ -455,36 +480,41 @@ const SdlRenderer::Fade* SdlRenderer::UpdateFade(const Item& item) {
   int tw = 0, th = 0;
   if (f.texture) SDL_QueryTexture(f.texture, nullptr, nullptr, &tw, &th);
   if (f.texture && (tw != width_ || th != height_)) {
-    SDL_DestroyTexture(f.texture);
+    lanes_.Destroy(f.texture);
     f.texture = nullptr;
   }
   if (!f.texture) {
     f.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!f.texture) return nullptr;
+    SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+    lanes_.MirrorBlank(f.texture);
   }
   // Its triangles as they are, but opaque in their colour and copied without blending: each pixel holds
-  // the texel with the colour multiplied in, as the triangles would blend it before their alpha.
-  Batch full = batch;
-  full.blend = SDL_BLENDMODE_NONE;
-  full.SetAlpha(255);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_Rect previousClip;
-  SDL_RenderGetClipRect(renderer_, &previousClip);
-  const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
-  SDL_SetRenderTarget(renderer_, f.texture);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  full.Draw(renderer_);
-  SDL_SetTextureBlendMode(batch.texture, batch.blend);
-  stats_.triangles += full.triangleCount();
-  stats_.compositePixels += static_cast<long long>(width_) * height_;
-  SDL_SetRenderTarget(renderer_, previous);
-  SDL_RenderSetClipRect(renderer_, clipped ? &previousClip : nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // the texel with the colour multiplied in, as the triangles would blend it before their alpha. Each
+  // lane draws its rows (DrawFade).
+  f.full = batch;
+  f.full.blend = SDL_BLENDMODE_NONE;
+  f.full.SetAlpha(255);
+  fadeWork_.push_back(&f);
   f.ready = true;
   return &f;
+}
+
+void SdlRenderer::DrawFade(Lane& lane, const PixelBox& band, Fade& f) {
+  SDL_Renderer* r = lane.renderer;
+  SDL_Texture* own = lanes_.Copy(f.texture, lane.index);
+  if (!own || band.empty()) return;
+  SDL_Rect rows = band.ToSdl();
+  SDL_SetRenderTarget(r, own);
+  SDL_RenderSetClipRect(r, &rows);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderFillRect(r, &rows);
+  DrawBatch(lane, f.full);
+  // The image itself blends again where it is drawn as it is.
+  if (SDL_Texture* image = lanes_.Copy(f.full.texture, lane.index)) SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
+  lane.compositePixels += band.Area();
+  SDL_RenderSetClipRect(r, nullptr);
 }
 
 bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
@@ -494,36 +524,105 @@ bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
     int tw = 0, th = 0;
     if (c.texture) SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
     if (c.texture && (tw != w || th != h)) {
-      SDL_DestroyTexture(c.texture);
+      lanes_.Destroy(c.texture);
       c.texture = nullptr;
     }
-    if (!c.texture) c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!c.texture) return false;
-    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    if (!c.texture) {
+      c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!c.texture) return false;
+      SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+      lanes_.MirrorBlank(c.texture);
+    }
   }
   PixelBox region = c.whole ? c.box : c.stale.Intersection(c.box);
   if (!region.empty()) {
-    // Drawn as on the target, moved by whole pixels, into a rectangle cleared to transparent: the opaque
-    // paint lands as it would, and the blit leaves every pixel outside the shape alone.
-    Batch moved = item.batches->front();
-    moved.Translate(static_cast<float>(-c.box.x0), static_cast<float>(-c.box.y0));
-    SDL_Rect local{region.x0 - c.box.x0, region.y0 - c.box.y0, region.x1 - region.x0, region.y1 - region.y0};
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    SDL_SetRenderTarget(renderer_, c.texture);
-    SDL_RenderSetClipRect(renderer_, &local);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderFillRect(renderer_, &local);
-    moved.Draw(renderer_);
-    stats_.triangles += moved.triangleCount();
-    stats_.compositePixels += region.Area();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderTarget(renderer_, previous);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Drawn as on the target, moved by whole pixels: each lane draws the rows of it that land in its
+    // own (DrawComposite).
+    c.batch = item.batches->front();
+    c.batch.Translate(static_cast<float>(-c.box.x0), static_cast<float>(-c.box.y0));
+    c.redraw = region;
+    compositeWork_.push_back(&c);
   }
   c.whole = false;
   c.stale = {};
   return true;
+}
+
+void SdlRenderer::DrawComposite(Lane& lane, const PixelBox& band, const Composite& c) {
+  const PixelBox part = c.redraw.Intersection(band);
+  SDL_Texture* own = lanes_.Copy(c.texture, lane.index);
+  if (part.empty() || !own) return;
+  // Into a rectangle cleared to transparent: the opaque paint lands as it would, and the blit leaves
+  // every pixel outside the shape alone.
+  SDL_Renderer* r = lane.renderer;
+  SDL_Rect local{part.x0 - c.box.x0, part.y0 - c.box.y0, part.x1 - part.x0, part.y1 - part.y0};
+  SDL_SetRenderTarget(r, own);
+  SDL_RenderSetClipRect(r, &local);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderFillRect(r, &local);
+  DrawBatch(lane, c.batch);
+  lane.compositePixels += part.Area();
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+// One lane's part of a frame: the composites and fading copies it needs, then the rectangles that
+// changed, cut to its rows, into the world layer and onto the target.
+void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects,
+                           bool clear, SDL_Color bg, bool haveLayer) {
+  SDL_Renderer* r = lane.renderer;
+  for (const PixelBox& band : bands) {
+    for (const Composite* c : compositeWork_) DrawComposite(lane, band, *c);
+    // A fading copy is read into the scratch target a few rows past the band too (see DrawMasked).
+    const PixelBox fadeRows{band.x0, std::max(0, band.y0 - kScratchMargin), band.x1,
+                            std::min(height_, band.y1 + kScratchMargin)};
+    for (Fade* f : fadeWork_) DrawFade(lane, fadeRows, *f);
+  }
+  SDL_Texture* layer = lanes_.Copy(layer_, lane.index);
+  if (haveLayer) {
+    SDL_SetRenderTarget(r, layer);
+    for (const PixelBox& rect : rects) {
+      for (const PixelBox& band : bands) {
+        const PixelBox part = rect.Intersection(band);
+        if (part.empty()) continue;
+        lane.band = band;
+        SDL_Rect clip = part.ToSdl();
+        SDL_RenderSetClipRect(r, &clip);
+        if (clear || layerFresh_) {
+          SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+          SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+          SDL_RenderFillRect(r, &clip);
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        DrawPass(lane, part, rect, false);
+      }
+    }
+    SDL_RenderSetClipRect(r, nullptr);
+  }
+  SDL_SetRenderTarget(r, nullptr);
+  for (const PixelBox& rect : rects) {
+    for (const PixelBox& band : bands) {
+      const PixelBox part = rect.Intersection(band);
+      if (part.empty()) continue;
+      lane.band = band;
+      SDL_Rect clip = part.ToSdl();
+      SDL_RenderSetClipRect(r, &clip);
+      if (haveLayer) {
+        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, layer, &clip, &clip);
+      } else {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderFillRect(r, &clip);
+      }
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      DrawPass(lane, part, rect, true);
+    }
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_RenderFlush(r);
 }
 
 bool SdlRenderer::Composable(const std::vector<Batch>& batches) const {
@@ -533,31 +632,35 @@ bool SdlRenderer::Composable(const std::vector<Batch>& batches) const {
          !batches.front().AllBlitted();
 }
 
-void SdlRenderer::DrawPass(const PixelBox& clip, bool ui) {
+void SdlRenderer::DrawPass(Lane& lane, const PixelBox& clip, const PixelBox& rect, bool ui) {
   for (std::size_t i = 0; i < itemCount_; ++i) {
     const Item& item = items_[i];
     if (item.ui != ui || !item.box.Intersects(clip)) continue;
+    if (item.stretches && item.mask < 0 && (item.box.y0 < lane.band.y0 || item.box.y1 > lane.band.y1) &&
+        DrawAcrossBand(lane, item, clip, rect)) {
+      continue;
+    }
     if (item.composite) {
       auto it = composites_.find(item.composite);
       if (it != composites_.end() && it->second.texture && !it->second.whole && it->second.stale.empty()) {
         SDL_Rect dst = it->second.box.ToSdl();
         SDL_Rect src{0, 0, dst.w, dst.h};
-        SDL_RenderCopy(renderer_, it->second.texture, &src, &dst);
-        ++stats_.triangles;
-        ++stats_.compositesDrawn;
+        SDL_RenderCopy(lane.renderer, lanes_.Copy(it->second.texture, lane.index), &src, &dst);
+        ++lane.triangles;
+        ++lane.compositesDrawn;
         continue;
       }
     }
     if (item.mask >= 0) {
-      DrawMasked(*masks_[static_cast<std::size_t>(item.mask)], item, clip);
+      DrawMasked(lane, *masks_[static_cast<std::size_t>(item.mask)], item, clip);
     } else if (item.clipped) {
       SDL_Rect both = item.clip.Intersection(clip).ToSdl();
-      SDL_RenderSetClipRect(renderer_, &both);
-      FlushBatches(*item.batches);
+      SDL_RenderSetClipRect(lane.renderer, &both);
+      FlushBatches(lane, *item.batches);
       SDL_Rect pass = clip.ToSdl();
-      SDL_RenderSetClipRect(renderer_, &pass);
+      SDL_RenderSetClipRect(lane.renderer, &pass);
     } else {
-      FlushBatches(*item.batches);
+      FlushBatches(lane, *item.batches);
     }
   }
 }
@@ -676,11 +779,44 @@ bool SdlRenderer::ReuseUiItem(std::uint64_t key, bool clipped, const PixelBox& c
   return true;
 }
 
-void SdlRenderer::FlushBatches(const std::vector<Batch>& batches) {
-  for (const Batch& b : batches) {
-    b.Draw(renderer_);
-    stats_.triangles += b.triangleCount();
+// A blit SDL stretches samples its texture afresh from where a clip cuts it, so one cut by the lane's
+// band would come out otherwise than drawn whole. The lane draws such an item into its scratch target
+// instead, clipped only as one lane drawing the whole frame would clip it, over a copy of what its own
+// rows hold, and copies its own rows back: the other rows of the scratch are left as they come.
+bool SdlRenderer::DrawAcrossBand(Lane& lane, const Item& item, const PixelBox& clip, const PixelBox& rect) {
+  SDL_Renderer* r = lane.renderer;
+  SDL_Texture* scratch = lanes_.Copy(scratch_, lane.index);
+  if (!scratch) return false;
+  const PixelBox area = item.box.Intersection(clip);
+  if (area.empty()) return true;
+  SDL_Texture* target = SDL_GetRenderTarget(r);
+  SDL_Rect rows = area.ToSdl();
+  if (target) {
+    SDL_SetRenderTarget(r, scratch);
+    SDL_RenderSetClipRect(r, &rows);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, target, &rows, &rows);
+  } else {
+    lane.pixels.resize(static_cast<std::size_t>(rows.w) * static_cast<std::size_t>(rows.h));
+    if (SDL_RenderReadPixels(r, &rows, SDL_PIXELFORMAT_ARGB8888, lane.pixels.data(), rows.w * 4) != 0) return false;
+    SDL_UpdateTexture(scratch, &rows, lane.pixels.data(), rows.w * 4);
+    SDL_SetRenderTarget(r, scratch);
   }
+  SDL_Rect whole = (item.clipped ? item.clip.Intersection(rect) : rect).ToSdl();
+  SDL_RenderSetClipRect(r, &whole);
+  FlushBatches(lane, *item.batches);
+  SDL_SetRenderTarget(r, target);
+  SDL_RenderSetClipRect(r, &rows);
+  SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(r, scratch, &rows, &rows);
+  SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
+  SDL_Rect pass = clip.ToSdl();
+  SDL_RenderSetClipRect(r, &pass);
+  return true;
+}
+
+void SdlRenderer::FlushBatches(Lane& lane, const std::vector<Batch>& batches) {
+  for (const Batch& b : batches) DrawBatch(lane, b);
 }
 
 int SdlRenderer::MaskFor(const Renderer& r) const {
@@ -693,7 +829,7 @@ int SdlRenderer::MaskFor(const Renderer& r) const {
 // then the mask's triangles are drawn onto the layer textured with that scratch, pixel for pixel. Only
 // the region the renderer covers is cleared and composited (a clip rectangle, which the rasteriser
 // applies per pixel), so the cost follows the scribbles, not the area.
-void SdlRenderer::DrawMasked(const Mask& mask, const Item& item, const PixelBox& clip) {
+void SdlRenderer::DrawMasked(Lane& lane, const Mask& mask, const Item& item, const PixelBox& clip) {
   const std::vector<Batch>& batches = *item.batches;
   const Rgba clearTint = item.clearTint;
   Vec4 b = BatchesBounds(batches);
@@ -703,32 +839,41 @@ void SdlRenderer::DrawMasked(const Mask& mask, const Item& item, const PixelBox&
   int y1 = std::min({height_, static_cast<int>(std::ceil(b.w)) + 1, static_cast<int>(std::ceil(mask.bounds.w)) + 1});
   PixelBox box = PixelBox{x0, y0, x1, y1}.Intersection(clip);
   if (box.empty()) return;  // nothing of it falls inside the mask (and the redrawn part) on screen
+  // The mask's triangles sample the scratch target a texel off here and there, so it is drawn a few
+  // pixels past the part composited: they find what is drawn there this frame, not what an earlier
+  // draw left (which differs between lanes, and between a part and the whole).
+  const PixelBox drawn = PixelBox{box.x0 - kScratchMargin, box.y0 - kScratchMargin, box.x1 + kScratchMargin,
+                                  box.y1 + kScratchMargin}.Intersection({0, 0, width_, height_});
   SDL_Rect region = box.ToSdl();
-  stats_.maskedPixels += box.Area();
-  if (!EnsureScratch()) {
-    FlushBatches(batches);
+  SDL_Rect scratchRegion = drawn.ToSdl();
+  lane.maskedPixels += box.Area();
+  SDL_Renderer* renderer = lane.renderer;
+  SDL_Texture* scratch = lanes_.Copy(scratch_, lane.index);
+  if (!scratch) {
+    FlushBatches(lane, batches);
     return;
   }
-  SDL_Texture* layerTarget = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, scratch_);
+  SDL_Texture* layerTarget = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, scratch);
   // Cleared to the draw's own colour at zero alpha, so blending the draw in keeps its colour exact at
   // soft edges and the composite needs no premultiplied blending (which not every renderer has).
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_Color c = ToSdlColor(clearTint);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 0);
-  SDL_RenderFillRect(renderer_, &region);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, &region);
-  if (item.fade) {
+  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 0);
+  SDL_RenderFillRect(renderer, &scratchRegion);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer, &scratchRegion);
+  SDL_Texture* fade = item.fade ? lanes_.Copy(item.fade->texture, lane.index) : nullptr;
+  if (fade) {
     // SDL multiplies the copy's alpha by this frame's and blends it in as it blends each triangle.
-    SDL_SetTextureBlendMode(item.fade->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureAlphaMod(item.fade->texture, item.fade->alpha);
-    SDL_RenderCopy(renderer_, item.fade->texture, &region, &region);
+    SDL_SetTextureBlendMode(fade, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(fade, item.fade->alpha);
+    SDL_RenderCopy(renderer, fade, &scratchRegion, &scratchRegion);
   } else {
-    FlushBatches(batches);
+    FlushBatches(lane, batches);
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderTarget(renderer_, layerTarget);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderTarget(renderer, layerTarget);
   Batch composite;
   composite.texture = scratch_;
   float w = static_cast<float>(width_), h = static_cast<float>(height_);
@@ -741,11 +886,12 @@ void SdlRenderer::DrawMasked(const Mask& mask, const Item& item, const PixelBox&
     }
     composite.AddPolygon(t, 3);
   }
-  SDL_RenderSetClipRect(renderer_, &region);
-  composite.Draw(renderer_);
+  SDL_RenderSetClipRect(renderer, &region);
+  int composited = 0;
+  composite.Draw(renderer, scratch, lane.scratch, lanes_.count() > 1 ? &region : nullptr, &composited);
   // Back to the pass's own clip on the layer.
   SDL_Rect passClip = clip.ToSdl();
-  SDL_RenderSetClipRect(renderer_, &passClip);
+  SDL_RenderSetClipRect(renderer, &passClip);
 }
 
 bool SdlRenderer::InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const {

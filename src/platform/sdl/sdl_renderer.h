@@ -36,10 +36,13 @@ namespace db::sdl {
 
 class TextCache;
 class CanvasPainter;
+class DrawLanes;
 
 class SdlRenderer final : public RenderDevice {
  public:
-  SdlRenderer(SDL_Renderer* renderer, TextureCache& textures, TextCache& texts);
+  // Draws with `lanes` (its first renderer draws into SDL's default target), from textures of the two
+  // caches, which make them on the same lanes.
+  SdlRenderer(DrawLanes& lanes, TextureCache& textures, TextCache& texts);
   ~SdlRenderer() override;
 
   // RenderDevice: nullptr is the screen, i.e. the world layer.
@@ -132,6 +135,7 @@ class SdlRenderer final : public RenderDevice {
     Uint8 alpha = 0;         // this frame's
     bool ready = false;
     bool used = false;
+    Batch full;              // what the copy is drawn from this frame
   };
 
   // What one renderer or UI element draws this frame.
@@ -146,6 +150,7 @@ class SdlRenderer final : public RenderDevice {
     std::uint64_t composite = 0;  // key into composites_ when drawn from one (0: drawn as it is)
     std::uint64_t key = 0;
     const Fade* fade = nullptr;  // masked and drawn from its copy at full alpha this frame
+    bool stretches = false;      // SDL stretches one of its blits (set where lanes draw the frame)
   };
 
   // An opaque mesh (a colour area: its paint or its plain colour seen through its shape), kept drawn at
@@ -159,12 +164,39 @@ class SdlRenderer final : public RenderDevice {
     bool whole = true;       // to be drawn whole
     bool moved = false;      // its triangles changed since the frame before
     bool used = false;
+    PixelBox redraw;         // this frame: the target pixels it is drawn again in
+    Batch batch;             // ... from its triangles, moved to its own corner
   };
+
+  // What one drawing lane keeps of the frame it draws: its renderer and what it drew.
+  struct Lane {
+    int index = 0;
+    SDL_Renderer* renderer = nullptr;
+    std::vector<PixelBox> bands;  // the rows it draws this frame
+    PixelBox band;                // the one of them being drawn
+    Batch::Scratch scratch;
+    std::vector<Uint32> pixels;  // of the target, read back (DrawAcrossBand)
+    int triangles = 0;
+    int compositesDrawn = 0;
+    long long maskedPixels = 0;
+    long long compositePixels = 0;
+  };
+  // Below this many changed pixels a frame's lanes are drawn one after the other on this thread.
+  static constexpr long long kParallelPixels = 64 * 1024;
+  // Pixels past the part drawn through a mask that are drawn into the scratch target (see DrawMasked).
+  static constexpr int kScratchMargin = 8;
 
   bool EnsureLayer(int width, int height);
   static bool CoversTarget(const std::vector<Batch>& batches, int width, int height);
   // Brings the full-alpha copy of a masked item up to date; nullptr when it is drawn as it is this frame.
   const Fade* UpdateFade(const Item& item);
+  void DrawFade(Lane& lane, const PixelBox& band, Fade& f);
+  void DrawComposite(Lane& lane, const PixelBox& band, const Composite& c);
+  void DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects, bool clear,
+                SDL_Color bg, bool haveLayer);
+  // Lane `lane`'s state (made for every lane on first use).
+  Lane& LaneState(int lane);
+  void DrawBatch(Lane& lane, const Batch& batch);
   bool EnsureScratch();
   // The enabled renderers of `scene` that are not under a canvas, in drawing order; which they are is
   // worked out again only when the scene's structure changed.
@@ -183,12 +215,17 @@ class SdlRenderer final : public RenderDevice {
   void CommitItem(std::uint64_t key, bool kept, bool ui, int mask, Rgba clearTint, std::uint64_t salt,
                   bool clipped = false, const PixelBox& clip = {});
   int MaskFor(const Renderer& r) const;
-  void FlushBatches(const std::vector<Batch>& batches);
-  void DrawMasked(const Mask& mask, const Item& item, const PixelBox& clip);
-  void DrawPass(const PixelBox& clip, bool ui);
+  void FlushBatches(Lane& lane, const std::vector<Batch>& batches);
+  void DrawMasked(Lane& lane, const Mask& mask, const Item& item, const PixelBox& clip);
+  // The items inside `clip`, which is the part of the changed rectangle `rect` in the lane's band.
+  void DrawPass(Lane& lane, const PixelBox& clip, const PixelBox& rect, bool ui);
+  // Draws an item that stretches a blit and reaches past the lane's band as if the band did not cut it;
+  // false when it cannot (it is then drawn as it is).
+  bool DrawAcrossBand(Lane& lane, const Item& item, const PixelBox& clip, const PixelBox& rect);
   // Whether an item of these batches is drawn from a composite.
   bool Composable(const std::vector<Batch>& batches) const;
-  // Brings the composite of `item` up to date; false when it cannot be had (the item is drawn as it is).
+  // Brings the composite of `item` up to date (what to draw again in it, which the lanes draw); false
+  // when it cannot be had (the item is drawn as it is).
   bool UpdateComposite(const Item& item, Composite& c);
   // Render textures painted since the last frame: the painted part, in SDL texture coordinates.
   void MarkPainted(SDL_Texture* target, const SDL_FRect& uv);
@@ -204,7 +241,11 @@ class SdlRenderer final : public RenderDevice {
   // multiplied by that colour, since a solid fill draws the same pixels far faster than a textured one.
   SDL_Texture* TextureFor(const std::shared_ptr<Texture>& tex, Vec2 pixelsPerUnit, Rgba& colour, bool& solid);
 
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // lane 0's
+  DrawLanes& lanes_;
+  std::vector<Lane> laneState_;
+  std::vector<Composite*> compositeWork_;  // this frame's composites and fading copies to draw again
+  std::vector<Fade*> fadeWork_;
   TextureCache& textures_;
   TextCache& texts_;
   std::unique_ptr<CanvasPainter> canvas_;

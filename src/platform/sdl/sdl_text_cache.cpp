@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_draw_lanes.h"
 
 namespace db::sdl {
 
@@ -14,12 +15,11 @@ constexpr std::uint64_t kUnusedFrames = 120;
 constexpr int kMaxPixelSize = 512;
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string regularPath, std::string boldPath)
-    : renderer_(renderer), regularPath_(std::move(regularPath)), boldPath_(std::move(boldPath)) {}
+TextCache::TextCache(DrawLanes& lanes, std::string regularPath, std::string boldPath)
+    : lanes_(lanes), renderer_(lanes.renderer(0)), regularPath_(std::move(regularPath)), boldPath_(std::move(boldPath)) {}
 
 TextCache::~TextCache() {
-  for (auto& [k, r] : texts_)
-    if (r.texture) SDL_DestroyTexture(r.texture);
+  for (auto& [k, r] : texts_) lanes_.Destroy(r.texture);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(f);
 }
@@ -71,11 +71,12 @@ const TextCache::Rendered* TextCache::Get(const std::string& text, int pixelSize
       r.texture = SDL_CreateTextureFromSurface(renderer_, s);
       r.width = s->w;
       r.height = s->h;
-      SDL_FreeSurface(s);
       if (r.texture) {
         SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
+        lanes_.Mirror(r.texture, s);
       }
+      SDL_FreeSurface(s);
     } else {
       Log::Warning(std::string("cannot render text: ") + TTF_GetError());
     }
@@ -90,7 +91,7 @@ void TextCache::EndFrame() {
   if (frame_ % 30 != 0) return;
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > kUnusedFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      lanes_.Destroy(it->second.texture);
       it = texts_.erase(it);
     } else {
       ++it;

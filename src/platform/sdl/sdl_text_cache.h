@@ -13,12 +13,16 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace db::sdl {
 
+class DrawLanes;
+
+// Each text's texture has its copies in every drawing lane (see DrawLanes).
 class TextCache {
  public:
   static constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-  TextCache(SDL_Renderer* renderer, std::string regularPath, std::string boldPath);
+  // Textures are made on `lanes`' first renderer; `lanes` outlives the cache.
+  TextCache(DrawLanes& lanes, std::string regularPath, std::string boldPath);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -43,6 +47,7 @@ class TextCache {
 
  private:
   TTF_Font* Font(int pixelSize, bool bold);
+  DrawLanes& lanes_;
   SDL_Renderer* renderer_;
   std::string regularPath_;
   std::string boldPath_;

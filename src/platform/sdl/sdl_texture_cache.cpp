@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/sdl/sdl_draw_lanes.h"
 #include "platform/sdl/sdl_geometry.h"
 
 namespace db::sdl {
@@ -74,6 +75,7 @@ struct TextureCache::Entry {
   };
 
   std::shared_ptr<bool> alive;  // the owning cache's token
+  DrawLanes* lanes = nullptr;    // the owning cache's, while it lives
   std::uint64_t textureId = 0;
   bool isSvg = false;
   bool loaded = false;
@@ -90,9 +92,8 @@ struct TextureCache::Entry {
 
   void DestroyAll() {
     if (alive && *alive) {
-      for (Raster& r : rasters)
-        if (r.texture) SDL_DestroyTexture(r.texture);
-      if (target) SDL_DestroyTexture(target);
+      for (Raster& r : rasters) lanes->Destroy(r.texture);
+      lanes->Destroy(target);
     }
     rasters.clear();
     target = nullptr;
@@ -100,11 +101,11 @@ struct TextureCache::Entry {
   ~Entry() { DestroyAll(); }
 };
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : alive_(std::make_shared<bool>(true)), renderer_(renderer) {}
+TextureCache::TextureCache(DrawLanes& lanes)
+    : alive_(std::make_shared<bool>(true)), lanes_(lanes), renderer_(lanes.renderer(0)) {}
 
 TextureCache::~TextureCache() {
-  for (auto& [key, p] : prescaled_)
-    if (p.texture) SDL_DestroyTexture(p.texture);
+  for (auto& [key, p] : prescaled_) lanes_.Destroy(p.texture);
   for (auto& w : entries_)
     if (auto e = w.lock()) e->DestroyAll();
   *alive_ = false;
@@ -115,6 +116,7 @@ TextureCache::Entry* TextureCache::EntryFor(Texture& texture) {
   if (existing && existing->alive == alive_ && existing->textureId == texture.id()) return existing;
   auto e = std::make_shared<Entry>();
   e->alive = alive_;
+  e->lanes = &lanes_;
   e->textureId = texture.id();
   texture.backendData = e;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const std::weak_ptr<Entry>& w) { return w.expired(); }),
@@ -142,7 +144,7 @@ SDL_Texture* TextureCache::Target(RenderTexture& texture) {
     int tw = 0, th = 0;
     SDL_QueryTexture(e->target, nullptr, nullptr, &tw, &th);
     if (tw == w && th == h) return e->target;
-    SDL_DestroyTexture(e->target);
+    lanes_.Destroy(e->target);
     e->target = nullptr;
   }
   e->target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -153,11 +155,11 @@ SDL_Texture* TextureCache::Target(RenderTexture& texture) {
   }
   SDL_SetTextureBlendMode(e->target, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(e->target, SDL_ScaleModeLinear);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, e->target);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderTarget(renderer_, previous);
+  lanes_.MirrorBlank(e->target);
+  lanes_.EveryLane(e->target, [](SDL_Renderer* r, int) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+  });
   e->opaque = false;
   e->targetUniform = SDL_Color{0, 0, 0, 0};
   texture.Create();
@@ -224,13 +226,16 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
       e->nativeWidth = s->w;
       e->nativeHeight = s->h;
       std::optional<SDL_Color> one = UniformColour(s);
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        lanes_.Mirror(t, s);
+      }
       SDL_FreeSurface(s);
       if (!t) {
         e->failed = true;
         return nullptr;
       }
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
       e->rasters.push_back({e->nativeWidth, e->nativeHeight, t, frame_, one});
     }
   }
@@ -274,17 +279,20 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
   std::optional<SDL_Color> one = UniformColour(surf);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    lanes_.Mirror(t, surf);
+  }
   SDL_FreeSurface(surf);
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   if (static_cast<int>(e->rasters.size()) >= kMaxRastersPerImage) {
     // The oldest goes, unless it was handed out this frame: what was built with it is still to be
     // drawn. An image drawn at more sizes than that in one frame keeps them all until they age out.
     auto oldest = std::min_element(e->rasters.begin(), e->rasters.end(),
                                    [](const Entry::Raster& a, const Entry::Raster& b) { return a.lastUsed < b.lastUsed; });
     if (oldest->lastUsed < frame_) {
-      SDL_DestroyTexture(oldest->texture);
+      lanes_.Destroy(oldest->texture);
       e->rasters.erase(oldest);
     }
   }
@@ -323,34 +331,33 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
   if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
   SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  lanes_.MirrorBlank(t);
   // The copy is SDL's own stretch: the source's region, unblended and unmodulated, into a target of
   // the source's pixel format (so the stretch writes it directly, as it writes its own scratch copy
-  // when it blits stretched, and the tint is applied by the blit from it as before).
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_GetTextureBlendMode(source, &blend);
-  SDL_GetTextureColorMod(source, &r, &g, &b);
-  SDL_GetTextureAlphaMod(source, &a);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-  SDL_Rect clip{0, 0, 0, 0};
-  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
-  if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
-  SDL_SetRenderTarget(renderer_, t);
-  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(source, 255, 255, 255);
-  SDL_SetTextureAlphaMod(source, 255);
-  SDL_Rect whole{0, 0, width, height};
-  const bool copied = SDL_RenderCopy(renderer_, source, &region, &whole) == 0;
-  SDL_SetTextureBlendMode(source, blend);
-  SDL_SetTextureColorMod(source, r, g, b);
-  SDL_SetTextureAlphaMod(source, a);
-  SDL_SetRenderTarget(renderer_, previous);
-  if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
-  if (!copied) {
-    SDL_DestroyTexture(t);
+  // when it blits stretched, and the tint is applied by the blit from it as before). Each lane makes
+  // its own from its copy of the source, the same way.
+  std::vector<char> copied(static_cast<std::size_t>(lanes_.count()), 0);
+  lanes_.EveryLane(t, [&](SDL_Renderer* renderer, int lane) {
+    SDL_Texture* from = lanes_.Copy(source, lane);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(from, &blend);
+    SDL_GetTextureColorMod(from, &r, &g, &b);
+    SDL_GetTextureAlphaMod(from, &a);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_Rect whole{0, 0, width, height};
+    copied[static_cast<std::size_t>(lane)] = SDL_RenderCopy(renderer, from, &region, &whole) == 0;
+    SDL_SetTextureBlendMode(from, blend);
+    SDL_SetTextureColorMod(from, r, g, b);
+    SDL_SetTextureAlphaMod(from, a);
+  });
+  if (std::find(copied.begin(), copied.end(), 0) != copied.end()) {
+    lanes_.Destroy(t);
     return nullptr;
   }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   p.texture = t;
   copyKeys_[t] = it->first;
   return t;
@@ -448,7 +455,7 @@ void TextureCache::EndFrame() {
     }
     if (it->second.texture) {
       copyKeys_.erase(it->second.texture);
-      SDL_DestroyTexture(it->second.texture);
+      lanes_.Destroy(it->second.texture);
     }
     it = prescaled_.erase(it);
   }
@@ -458,7 +465,7 @@ void TextureCache::EndFrame() {
     e->rasters.erase(std::remove_if(e->rasters.begin(), e->rasters.end(),
                                     [&](Entry::Raster& r) {
                                       if (frame_ - r.lastUsed < kUnusedFrames) return false;
-                                      SDL_DestroyTexture(r.texture);
+                                      lanes_.Destroy(r.texture);
                                       return true;
                                     }),
                      e->rasters.end());

@@ -23,9 +23,13 @@ struct SDL_Surface;
 
 namespace db::sdl {
 
+class DrawLanes;
+
+// Every texture it makes has its copies in each drawing lane (see DrawLanes), made and destroyed with it.
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* renderer);
+  // Makes textures on `lanes`' first renderer, and their copies on the others; `lanes` outlives it.
+  explicit TextureCache(DrawLanes& lanes);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -89,6 +93,7 @@ class TextureCache {
   // region at that size; nullptr unless it was asked for in the frame before too (see UseScaledCopies).
   SDL_Texture* Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height);
   std::shared_ptr<bool> alive_;
+  DrawLanes& lanes_;
   SDL_Renderer* renderer_;
   std::vector<std::weak_ptr<Entry>> entries_;
   struct Prescale {
