@@ -583,20 +583,19 @@ void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const
   if (haveLayer) {
     SDL_SetRenderTarget(r, layer);
     for (const PixelBox& rect : rects) {
-      for (const PixelBox& band : bands) {
-        const PixelBox part = rect.Intersection(band);
-        if (part.empty()) continue;
-        lane.band = band;
-        SDL_Rect clip = part.ToSdl();
-        SDL_RenderSetClipRect(r, &clip);
-        if (clear || layerFresh_) {
-          SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-          SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+      if (clear || layerFresh_) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+        for (const PixelBox& band : bands) {
+          const PixelBox part = rect.Intersection(band);
+          if (part.empty()) continue;
+          SDL_Rect clip = part.ToSdl();
+          SDL_RenderSetClipRect(r, &clip);
           SDL_RenderFillRect(r, &clip);
         }
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        DrawPass(lane, part, rect, false);
       }
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      DrawPass(lane, rect, false);
     }
     SDL_RenderSetClipRect(r, nullptr);
   }
@@ -605,7 +604,6 @@ void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const
     for (const PixelBox& band : bands) {
       const PixelBox part = rect.Intersection(band);
       if (part.empty()) continue;
-      lane.band = band;
       SDL_Rect clip = part.ToSdl();
       SDL_RenderSetClipRect(r, &clip);
       if (haveLayer) {
@@ -616,9 +614,9 @@ void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderFillRect(r, &clip);
       }
-      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-      DrawPass(lane, part, rect, true);
     }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    DrawPass(lane, rect, true);
   }
   SDL_RenderSetClipRect(r, nullptr);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -632,35 +630,42 @@ bool SdlRenderer::Composable(const std::vector<Batch>& batches) const {
          !batches.front().AllBlitted();
 }
 
-void SdlRenderer::DrawPass(Lane& lane, const PixelBox& clip, const PixelBox& rect, bool ui) {
+void SdlRenderer::DrawPass(Lane& lane, const PixelBox& rect, bool ui) {
+  // Item by item, each in every part of `rect` the lane draws (the order of items is what matters; the
+  // parts do not overlap).
+  std::vector<PixelBox>& parts = lane.parts;
+  parts.clear();
+  for (const PixelBox& band : lane.bands)
+    if (PixelBox part = rect.Intersection(band); !part.empty()) parts.push_back(part);
+  SDL_Renderer* r = lane.renderer;
   for (std::size_t i = 0; i < itemCount_; ++i) {
     const Item& item = items_[i];
-    if (item.ui != ui || !item.box.Intersects(clip)) continue;
-    if (item.stretches && item.mask < 0 && (item.box.y0 < lane.band.y0 || item.box.y1 > lane.band.y1) &&
-        DrawAcrossBand(lane, item, clip, rect)) {
-      continue;
-    }
-    if (item.composite) {
-      auto it = composites_.find(item.composite);
-      if (it != composites_.end() && it->second.texture && !it->second.whole && it->second.stale.empty()) {
-        SDL_Rect dst = it->second.box.ToSdl();
-        SDL_Rect src{0, 0, dst.w, dst.h};
-        SDL_RenderCopy(lane.renderer, lanes_.Copy(it->second.texture, lane.index), &src, &dst);
-        ++lane.triangles;
-        ++lane.compositesDrawn;
-        continue;
+    if (item.ui != ui || !item.box.Intersects(rect)) continue;
+    if (item.stretches && item.mask < 0 && DrawAcrossBands(lane, item, rect)) continue;
+    for (const PixelBox& part : parts) {
+      if (!item.box.Intersects(part)) continue;
+      SDL_Rect clip = part.ToSdl();
+      SDL_RenderSetClipRect(r, &clip);
+      if (item.composite) {
+        auto it = composites_.find(item.composite);
+        if (it != composites_.end() && it->second.texture && !it->second.whole && it->second.stale.empty()) {
+          SDL_Rect dst = it->second.box.ToSdl();
+          SDL_Rect src{0, 0, dst.w, dst.h};
+          SDL_RenderCopy(r, lanes_.Copy(it->second.texture, lane.index), &src, &dst);
+          ++lane.triangles;
+          ++lane.compositesDrawn;
+          continue;
+        }
       }
-    }
-    if (item.mask >= 0) {
-      DrawMasked(lane, *masks_[static_cast<std::size_t>(item.mask)], item, clip);
-    } else if (item.clipped) {
-      SDL_Rect both = item.clip.Intersection(clip).ToSdl();
-      SDL_RenderSetClipRect(lane.renderer, &both);
-      FlushBatches(lane, *item.batches);
-      SDL_Rect pass = clip.ToSdl();
-      SDL_RenderSetClipRect(lane.renderer, &pass);
-    } else {
-      FlushBatches(lane, *item.batches);
+      if (item.mask >= 0) {
+        DrawMasked(lane, *masks_[static_cast<std::size_t>(item.mask)], item, part);
+      } else if (item.clipped) {
+        SDL_Rect both = item.clip.Intersection(part).ToSdl();
+        SDL_RenderSetClipRect(r, &both);
+        FlushBatches(lane, *item.batches);
+      } else {
+        FlushBatches(lane, *item.batches);
+      }
     }
   }
 }
@@ -783,35 +788,45 @@ bool SdlRenderer::ReuseUiItem(std::uint64_t key, bool clipped, const PixelBox& c
 // band would come out otherwise than drawn whole. The lane draws such an item into its scratch target
 // instead, clipped only as one lane drawing the whole frame would clip it, over a copy of what its own
 // rows hold, and copies its own rows back: the other rows of the scratch are left as they come.
-bool SdlRenderer::DrawAcrossBand(Lane& lane, const Item& item, const PixelBox& clip, const PixelBox& rect) {
+bool SdlRenderer::DrawAcrossBands(Lane& lane, const Item& item, const PixelBox& rect) {
+  const PixelBox reach = item.box.Intersection(rect);
+  bool inside = false;
+  for (const PixelBox& part : lane.parts) inside = inside || (part.y0 <= reach.y0 && reach.y1 <= part.y1);
+  if (inside || reach.empty()) return false;  // no band edge cuts it: drawn as it is
   SDL_Renderer* r = lane.renderer;
   SDL_Texture* scratch = lanes_.Copy(scratch_, lane.index);
   if (!scratch) return false;
-  const PixelBox area = item.box.Intersection(clip);
-  if (area.empty()) return true;
   SDL_Texture* target = SDL_GetRenderTarget(r);
-  SDL_Rect rows = area.ToSdl();
-  if (target) {
-    SDL_SetRenderTarget(r, scratch);
-    SDL_RenderSetClipRect(r, &rows);
-    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(r, target, &rows, &rows);
-  } else {
-    lane.pixels.resize(static_cast<std::size_t>(rows.w) * static_cast<std::size_t>(rows.h));
-    if (SDL_RenderReadPixels(r, &rows, SDL_PIXELFORMAT_ARGB8888, lane.pixels.data(), rows.w * 4) != 0) return false;
-    SDL_UpdateTexture(scratch, &rows, lane.pixels.data(), rows.w * 4);
-    SDL_SetRenderTarget(r, scratch);
+  // What the lane's own rows hold under the item, into the scratch target at the same place.
+  for (const PixelBox& part : lane.parts) {
+    const PixelBox area = reach.Intersection(part);
+    if (area.empty()) continue;
+    SDL_Rect rows = area.ToSdl();
+    if (target) {
+      SDL_SetRenderTarget(r, scratch);
+      SDL_RenderSetClipRect(r, &rows);
+      SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(r, target, &rows, &rows);
+    } else {
+      lane.pixels.resize(static_cast<std::size_t>(rows.w) * static_cast<std::size_t>(rows.h));
+      if (SDL_RenderReadPixels(r, &rows, SDL_PIXELFORMAT_ARGB8888, lane.pixels.data(), rows.w * 4) != 0) return false;
+      SDL_UpdateTexture(scratch, &rows, lane.pixels.data(), rows.w * 4);
+    }
   }
+  SDL_SetRenderTarget(r, scratch);
   SDL_Rect whole = (item.clipped ? item.clip.Intersection(rect) : rect).ToSdl();
   SDL_RenderSetClipRect(r, &whole);
   FlushBatches(lane, *item.batches);
   SDL_SetRenderTarget(r, target);
-  SDL_RenderSetClipRect(r, &rows);
   SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(r, scratch, &rows, &rows);
+  for (const PixelBox& part : lane.parts) {
+    const PixelBox area = reach.Intersection(part);
+    if (area.empty()) continue;
+    SDL_Rect rows = area.ToSdl();
+    SDL_RenderSetClipRect(r, &rows);
+    SDL_RenderCopy(r, scratch, &rows, &rows);
+  }
   SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
-  SDL_Rect pass = clip.ToSdl();
-  SDL_RenderSetClipRect(r, &pass);
   return true;
 }
 

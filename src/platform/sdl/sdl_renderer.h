@@ -173,7 +173,7 @@ class SdlRenderer final : public RenderDevice {
     int index = 0;
     SDL_Renderer* renderer = nullptr;
     std::vector<PixelBox> bands;  // the rows it draws this frame
-    PixelBox band;                // the one of them being drawn
+    std::vector<PixelBox> parts;  // of the changed rectangle being drawn, in those rows
     Batch::Scratch scratch;
     std::vector<Uint32> pixels;  // of the target, read back (DrawAcrossBand)
     int triangles = 0;
@@ -217,11 +217,11 @@ class SdlRenderer final : public RenderDevice {
   int MaskFor(const Renderer& r) const;
   void FlushBatches(Lane& lane, const std::vector<Batch>& batches);
   void DrawMasked(Lane& lane, const Mask& mask, const Item& item, const PixelBox& clip);
-  // The items inside `clip`, which is the part of the changed rectangle `rect` in the lane's band.
-  void DrawPass(Lane& lane, const PixelBox& clip, const PixelBox& rect, bool ui);
-  // Draws an item that stretches a blit and reaches past the lane's band as if the band did not cut it;
-  // false when it cannot (it is then drawn as it is).
-  bool DrawAcrossBand(Lane& lane, const Item& item, const PixelBox& clip, const PixelBox& rect);
+  // The world's or the UI's items inside the changed rectangle `rect`, in the lane's bands.
+  void DrawPass(Lane& lane, const PixelBox& rect, bool ui);
+  // Draws an item that stretches a blit and reaches across the lane's bands as if no band cut it; false
+  // when no band edge cuts it, or when it cannot (it is then drawn as it is).
+  bool DrawAcrossBands(Lane& lane, const Item& item, const PixelBox& rect);
   // Whether an item of these batches is drawn from a composite.
   bool Composable(const std::vector<Batch>& batches) const;
   // Brings the composite of `item` up to date (what to draw again in it, which the lanes draw); false
