@@ -179,20 +179,6 @@ SDL_Texture* DrawLanes::Copy(SDL_Texture* texture, int lane) const {
   return it->second[static_cast<std::size_t>(lane - 1)];
 }
 
-void DrawLanes::CopyModes(SDL_Texture* from, SDL_Texture* to) const {
-  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-  SDL_ScaleMode scale = SDL_ScaleModeLinear;
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_GetTextureBlendMode(from, &blend);
-  SDL_GetTextureScaleMode(from, &scale);
-  SDL_GetTextureColorMod(from, &r, &g, &b);
-  SDL_GetTextureAlphaMod(from, &a);
-  SDL_SetTextureBlendMode(to, blend);
-  SDL_SetTextureScaleMode(to, scale);
-  SDL_SetTextureColorMod(to, r, g, b);
-  SDL_SetTextureAlphaMod(to, a);
-}
-
 std::vector<SDL_Texture*>& DrawLanes::FreshCopies(SDL_Texture* texture) {
   std::vector<SDL_Texture*>& copies = copies_[texture];
   for (SDL_Texture* t : copies)
@@ -201,18 +187,51 @@ std::vector<SDL_Texture*>& DrawLanes::FreshCopies(SDL_Texture* texture) {
   return copies;
 }
 
+void DrawLanes::MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture*(SDL_Renderer*)>& make,
+                           bool parallel) {
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  SDL_ScaleMode scale = SDL_ScaleModeLinear;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureBlendMode(texture, &blend);
+  SDL_GetTextureScaleMode(texture, &scale);
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  std::vector<SDL_Texture*>& copies = FreshCopies(texture);
+  // Each lane makes its own (the pixels set, or a large target zeroed, on every lane at once).
+  Run([&](int lane) {
+    if (lane == 0) return;
+    SDL_Texture* t = make(renderer(lane));
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_SetTextureScaleMode(t, scale);
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, a);
+    copies[static_cast<std::size_t>(lane - 1)] = t;
+  }, parallel);
+  if (std::find(copies.begin(), copies.end(), nullptr) != copies.end())
+    Log::Warning("cannot copy a texture to every drawing lane: those draw nothing of it");
+}
+
 void DrawLanes::Mirror(SDL_Texture* texture, SDL_Surface* pixels) {
   if (count() == 1 || !texture || !pixels) return;
-  std::vector<SDL_Texture*>& copies = FreshCopies(texture);
-  for (std::size_t i = 1; i < lanes_.size(); ++i) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(lanes_[i].renderer, pixels);
-    if (!t) {
-      Log::Warning(std::string("cannot copy a texture to a drawing lane: ") + SDL_GetError());
-      continue;
-    }
-    CopyModes(texture, t);
-    copies[i - 1] = t;
+  Uint32 format = 0;
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, &w, &h) != 0) return;
+  if (pixels->format->format != format || SDL_HasColorKey(pixels) || SDL_HasSurfaceRLE(pixels) || pixels->w != w ||
+      pixels->h != h) {
+    // SDL converts such pixels as it makes the texture; each copy is made the same way, one by one
+    // (converting reads the surface's blit state, which is not to be shared between threads).
+    MakeCopies(texture, [pixels](SDL_Renderer* r) { return SDL_CreateTextureFromSurface(r, pixels); }, false);
+    return;
   }
+  MakeCopies(texture, [&](SDL_Renderer* r) {
+    SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+    return t;
+  });
 }
 
 void DrawLanes::MirrorBlank(SDL_Texture* texture) {
@@ -220,16 +239,7 @@ void DrawLanes::MirrorBlank(SDL_Texture* texture) {
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
-  std::vector<SDL_Texture*>& copies = FreshCopies(texture);
-  for (std::size_t i = 1; i < lanes_.size(); ++i) {
-    SDL_Texture* t = SDL_CreateTexture(lanes_[i].renderer, format, access, w, h);
-    if (!t) {
-      Log::Warning(std::string("cannot copy a texture to a drawing lane: ") + SDL_GetError());
-      continue;
-    }
-    CopyModes(texture, t);
-    copies[i - 1] = t;
-  }
+  MakeCopies(texture, [&](SDL_Renderer* r) { return SDL_CreateTexture(r, format, access, w, h); });
 }
 
 void DrawLanes::Destroy(SDL_Texture* texture) {

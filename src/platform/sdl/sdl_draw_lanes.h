@@ -80,7 +80,9 @@ class DrawLanes {
     SDL_Thread* thread = nullptr;
   };
   static int ThreadMain(void* data);
-  void CopyModes(SDL_Texture* from, SDL_Texture* to) const;
+  // Gives `texture` a copy in every other lane, each made by `make` with that lane's renderer (on the
+  // lane's own thread when `parallel`) and given `texture`'s modes.
+  void MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture*(SDL_Renderer*)>& make, bool parallel = true);
   // The copies of `texture`, emptied (any it had are destroyed: its address may be a new texture's).
   std::vector<SDL_Texture*>& FreshCopies(SDL_Texture* texture);
 

@@ -501,20 +501,24 @@ const SdlRenderer::Fade* SdlRenderer::UpdateFade(const Item& item) {
 }
 
 void SdlRenderer::DrawFade(Lane& lane, const PixelBox& band, Fade& f) {
-  SDL_Renderer* r = lane.renderer;
   SDL_Texture* own = lanes_.Copy(f.texture, lane.index);
   if (!own || band.empty()) return;
-  SDL_Rect rows = band.ToSdl();
-  SDL_SetRenderTarget(r, own);
-  SDL_RenderSetClipRect(r, &rows);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-  SDL_RenderFillRect(r, &rows);
-  DrawBatch(lane, f.full);
+  RedrawKept(lane, own, band.ToSdl(), f.full);
   // The image itself blends again where it is drawn as it is.
   if (SDL_Texture* image = lanes_.Copy(f.full.texture, lane.index)) SDL_SetTextureBlendMode(image, SDL_BLENDMODE_BLEND);
   lane.compositePixels += band.Area();
+}
+
+void SdlRenderer::RedrawKept(Lane& lane, SDL_Texture* own, const SDL_Rect& clip, const Batch& batch) {
+  SDL_Renderer* r = lane.renderer;
+  SDL_SetRenderTarget(r, own);
+  SDL_RenderSetClipRect(r, &clip);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderFillRect(r, &clip);
+  DrawBatch(lane, batch);
   SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 bool SdlRenderer::UpdateComposite(const Item& item, Composite& c) {
@@ -554,17 +558,8 @@ void SdlRenderer::DrawComposite(Lane& lane, const PixelBox& band, const Composit
   if (part.empty() || !own) return;
   // Into a rectangle cleared to transparent: the opaque paint lands as it would, and the blit leaves
   // every pixel outside the shape alone.
-  SDL_Renderer* r = lane.renderer;
-  SDL_Rect local{part.x0 - c.box.x0, part.y0 - c.box.y0, part.x1 - part.x0, part.y1 - part.y0};
-  SDL_SetRenderTarget(r, own);
-  SDL_RenderSetClipRect(r, &local);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-  SDL_RenderFillRect(r, &local);
-  DrawBatch(lane, c.batch);
+  RedrawKept(lane, own, {part.x0 - c.box.x0, part.y0 - c.box.y0, part.x1 - part.x0, part.y1 - part.y0}, c.batch);
   lane.compositePixels += part.Area();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 // One lane's part of a frame: the composites and fading copies it needs, then the rectangles that

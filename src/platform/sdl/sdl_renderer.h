@@ -192,6 +192,8 @@ class SdlRenderer final : public RenderDevice {
   const Fade* UpdateFade(const Item& item);
   void DrawFade(Lane& lane, const PixelBox& band, Fade& f);
   void DrawComposite(Lane& lane, const PixelBox& band, const Composite& c);
+  // `batch` into a lane's copy `own` of a kept texture, inside `clip` cleared to transparent first.
+  void RedrawKept(Lane& lane, SDL_Texture* own, const SDL_Rect& clip, const Batch& batch);
   void DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects, bool clear,
                 SDL_Color bg, bool haveLayer);
   // Lane `lane`'s state (made for every lane on first use).
