@@ -406,7 +406,7 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
       DrawLane(l, l.bands, *rects, clear, bgc, haveLayer);
     };
     if (oneLane) draw(0);
-    else lanes_.Run(draw, stats_.damagedPixels >= kParallelPixels || !compositeWork_.empty() || !fadeWork_.empty());
+    else lanes_.Run(draw);
     if (haveLayer) layerFresh_ = false;
   }
   for (const Lane& l : laneState_) {

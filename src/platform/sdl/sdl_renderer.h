@@ -11,6 +11,10 @@
 // the offscreen surface, a software window) only those rectangles are drawn again, each clipped, from
 // the kept world layer; otherwise (a GPU window) any change redraws the whole frame. A frame where
 // nothing changed draws nothing, and lastFrameDrew() says so, so the caller need not present it.
+//
+// The drawing itself is done by the lanes (DrawLanes): one renderer alone, or, for the offscreen target,
+// several at once, each drawing its own bands of rows of the same frame, which comes out the same pixel
+// for pixel.
 #pragma once
 
 #include <cstdint>
@@ -181,8 +185,6 @@ class SdlRenderer final : public RenderDevice {
     long long maskedPixels = 0;
     long long compositePixels = 0;
   };
-  // Below this many changed pixels a frame's lanes are drawn one after the other on this thread.
-  static constexpr long long kParallelPixels = 64 * 1024;
   // Pixels past the part drawn through a mask that are drawn into the scratch target (see DrawMasked).
   static constexpr int kScratchMargin = 8;
 
