@@ -155,20 +155,23 @@ void DrawLanes::Run(const std::function<void(int)>& work, bool parallel) {
   work_ = nullptr;
 }
 
+void DrawLanes::DrawOn(int lane, SDL_Texture* own, const std::function<void(SDL_Renderer*, int)>& draw) {
+  SDL_Renderer* r = renderer(lane);
+  SDL_Texture* previous = SDL_GetRenderTarget(r);
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+  if (clipped) SDL_RenderGetClipRect(r, &clip);
+  SDL_SetRenderTarget(r, own);
+  SDL_RenderSetClipRect(r, nullptr);
+  draw(r, lane);
+  SDL_SetRenderTarget(r, previous);
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+}
+
 void DrawLanes::EveryLane(SDL_Texture* target, const std::function<void(SDL_Renderer*, int)>& draw) {
   Run([&](int i) {
-    SDL_Renderer* r = renderer(i);
     SDL_Texture* own = target ? Copy(target, i) : nullptr;
-    if (target && !own) return;
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_Rect clip{0, 0, 0, 0};
-    const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
-    if (clipped) SDL_RenderGetClipRect(r, &clip);
-    SDL_SetRenderTarget(r, own);
-    SDL_RenderSetClipRect(r, nullptr);
-    draw(r, i);
-    SDL_SetRenderTarget(r, previous);
-    SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+    if (!target || own) DrawOn(i, own, draw);
   });
 }
 
@@ -188,7 +191,7 @@ std::vector<SDL_Texture*>& DrawLanes::FreshCopies(SDL_Texture* texture) {
 }
 
 void DrawLanes::MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture*(SDL_Renderer*)>& make,
-                           bool parallel) {
+                           const std::function<void(SDL_Renderer*, int)>* draw, bool parallel) {
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   SDL_ScaleMode scale = SDL_ScaleModeLinear;
   Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -199,14 +202,17 @@ void DrawLanes::MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture
   std::vector<SDL_Texture*>& copies = FreshCopies(texture);
   // Each lane makes its own (the pixels set, or a large target zeroed, on every lane at once).
   Run([&](int lane) {
-    if (lane == 0) return;
-    SDL_Texture* t = make(renderer(lane));
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, blend);
-    SDL_SetTextureScaleMode(t, scale);
-    SDL_SetTextureColorMod(t, r, g, b);
-    SDL_SetTextureAlphaMod(t, a);
-    copies[static_cast<std::size_t>(lane - 1)] = t;
+    SDL_Texture* t = texture;
+    if (lane > 0) {
+      t = make(renderer(lane));
+      if (!t) return;
+      SDL_SetTextureBlendMode(t, blend);
+      SDL_SetTextureScaleMode(t, scale);
+      SDL_SetTextureColorMod(t, r, g, b);
+      SDL_SetTextureAlphaMod(t, a);
+      copies[static_cast<std::size_t>(lane - 1)] = t;
+    }
+    if (draw) DrawOn(lane, t, *draw);
   }, parallel);
   if (std::find(copies.begin(), copies.end(), nullptr) != copies.end())
     Log::Warning("cannot copy a texture to every drawing lane: those draw nothing of it");
@@ -221,7 +227,7 @@ void DrawLanes::Mirror(SDL_Texture* texture, SDL_Surface* pixels) {
       pixels->h != h) {
     // SDL converts such pixels as it makes the texture; each copy is made the same way, one by one
     // (converting reads the surface's blit state, which is not to be shared between threads).
-    MakeCopies(texture, [pixels](SDL_Renderer* r) { return SDL_CreateTextureFromSurface(r, pixels); }, false);
+    MakeCopies(texture, [pixels](SDL_Renderer* r) { return SDL_CreateTextureFromSurface(r, pixels); }, nullptr, false);
     return;
   }
   MakeCopies(texture, [&](SDL_Renderer* r) {
@@ -234,12 +240,16 @@ void DrawLanes::Mirror(SDL_Texture* texture, SDL_Surface* pixels) {
   });
 }
 
-void DrawLanes::MirrorBlank(SDL_Texture* texture) {
-  if (count() == 1 || !texture) return;
+void DrawLanes::MirrorBlank(SDL_Texture* texture, const std::function<void(SDL_Renderer*, int)>* draw) {
+  if (!texture) return;
+  if (count() == 1) {
+    if (draw) DrawOn(0, texture, *draw);
+    return;
+  }
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
-  MakeCopies(texture, [&](SDL_Renderer* r) { return SDL_CreateTexture(r, format, access, w, h); });
+  MakeCopies(texture, [&](SDL_Renderer* r) { return SDL_CreateTexture(r, format, access, w, h); }, draw);
 }
 
 void DrawLanes::Destroy(SDL_Texture* texture) {

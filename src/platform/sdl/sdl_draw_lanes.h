@@ -68,8 +68,9 @@ class DrawLanes {
   // from the same pixels. A lane that cannot have one draws nothing of it (logged).
   void Mirror(SDL_Texture* texture, SDL_Surface* pixels);
   // Gives `texture` copies of its size, format, access and modes, with no pixels set: the caller draws
-  // into them (EveryLane), or each lane into its own.
-  void MirrorBlank(SDL_Texture* texture);
+  // into them (EveryLane), or each lane into its own. With `draw`, that is then drawn into `texture`
+  // and every copy as EveryLane draws, in the same pass over the lanes.
+  void MirrorBlank(SDL_Texture* texture, const std::function<void(SDL_Renderer*, int)>* draw = nullptr);
   // Destroys `texture` and its copies.
   void Destroy(SDL_Texture* texture);
 
@@ -81,8 +82,11 @@ class DrawLanes {
   };
   static int ThreadMain(void* data);
   // Gives `texture` a copy in every other lane, each made by `make` with that lane's renderer (on the
-  // lane's own thread when `parallel`) and given `texture`'s modes.
-  void MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture*(SDL_Renderer*)>& make, bool parallel = true);
+  // lane's own thread when `parallel`) and given `texture`'s modes, then `draw`n into with the original.
+  void MakeCopies(SDL_Texture* texture, const std::function<SDL_Texture*(SDL_Renderer*)>& make,
+                  const std::function<void(SDL_Renderer*, int)>* draw = nullptr, bool parallel = true);
+  // `draw` on `lane` with `own` as its render target, unclipped; its target and clip come back after.
+  void DrawOn(int lane, SDL_Texture* own, const std::function<void(SDL_Renderer*, int)>& draw);
   // The copies of `texture`, emptied (any it had are destroyed: its address may be a new texture's).
   std::vector<SDL_Texture*>& FreshCopies(SDL_Texture* texture);
 

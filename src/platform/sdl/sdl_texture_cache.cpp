@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <cstring>
 
@@ -155,11 +156,11 @@ SDL_Texture* TextureCache::Target(RenderTexture& texture) {
   }
   SDL_SetTextureBlendMode(e->target, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(e->target, SDL_ScaleModeLinear);
-  lanes_.MirrorBlank(e->target);
-  lanes_.EveryLane(e->target, [](SDL_Renderer* r, int) {
+  const std::function<void(SDL_Renderer*, int)> clear = [](SDL_Renderer* r, int) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
     SDL_RenderClear(r);
-  });
+  };
+  lanes_.MirrorBlank(e->target, &clear);
   e->opaque = false;
   e->targetUniform = SDL_Color{0, 0, 0, 0};
   texture.Create();
@@ -332,13 +333,12 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
   SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  lanes_.MirrorBlank(t);
   // The copy is SDL's own stretch: the source's region, unblended and unmodulated, into a target of
   // the source's pixel format (so the stretch writes it directly, as it writes its own scratch copy
   // when it blits stretched, and the tint is applied by the blit from it as before). Each lane makes
   // its own from its copy of the source, the same way.
   std::vector<char> copied(static_cast<std::size_t>(lanes_.count()), 0);
-  lanes_.EveryLane(t, [&](SDL_Renderer* renderer, int lane) {
+  const std::function<void(SDL_Renderer*, int)> stretch = [&](SDL_Renderer* renderer, int lane) {
     SDL_Texture* from = lanes_.Copy(source, lane);
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -353,7 +353,8 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
     SDL_SetTextureBlendMode(from, blend);
     SDL_SetTextureColorMod(from, r, g, b);
     SDL_SetTextureAlphaMod(from, a);
-  });
+  };
+  lanes_.MirrorBlank(t, &stretch);
   if (std::find(copied.begin(), copied.end(), 0) != copied.end()) {
     lanes_.Destroy(t);
     return nullptr;
