@@ -20,44 +20,72 @@ constexpr int kHeight = 480;
 // Per channel, as the render tests allow for the same picture drawn two ways.
 constexpr int kTolerance = 2;
 
-TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
-  sdl::BackendOptions o;
+struct Checked {
+  int frames = 0, partial = 0, skipped = 0, mismatched = 0, keptColour = 0, keptPartial = 0, compared = 0;
+  int uiOnlyRects = 0;  // damaged rectangles where only the UI changed, so the world layer was copied as kept
+  long long damaged = 0;
+};
+
+// Plays the level, drawing every frame as the game does; every `every`-th frame is then drawn again from
+// nothing and compared. Between two comparisons the frames build on each other, as in the game.
+Checked PlayAndCompare(sdl::BackendOptions o, int every) {
   o.headless = true;
   o.width = kWidth;
   o.height = kHeight;
   o.audio = false;
-  int frames = 0, partial = 0, skipped = 0, mismatched = 0, keptColour = 0, keptPartial = 0;
-  long long damaged = 0;
+  Checked c;
   test::PlayScriptedLevel(o, [&](sdl::SdlBackend& backend, const Scene& scene) {
     sdl::SdlRenderer& renderer = backend.renderer();
     // The win card's camera keeps the last frame's colour and turns: the backdrop under the card hides
     // what was kept, so these frames are partial too and must match as well.
     const Camera* cam = Camera::Main(scene);
     const bool keeps = cam && cam->clearFlags != CameraClearFlags::SolidColor;
-    if (keeps) ++keptColour;
+    if (keeps) ++c.keptColour;
     // The frame as the game draws it: only what changed, over what the target kept.
     backend.Render(scene);
+    const sdl::SdlRenderer::Stats& stats = renderer.lastStats();
+    const bool whole = stats.damagedPixels >= static_cast<long long>(kWidth) * kHeight;
+    if (!renderer.lastFrameDrew()) ++c.skipped;
+    else if (!whole) ++c.partial;
+    if (keeps && !whole) ++c.keptPartial;
+    c.damaged += stats.damagedPixels;
+    c.uiOnlyRects += stats.damageRects - stats.worldRects;
+    if (c.frames++ % every != 0) return;
     sdl::Capture tracked = backend.ReadPixels();
-    const bool whole = renderer.lastStats().damagedPixels >= static_cast<long long>(kWidth) * kHeight;
-    if (!renderer.lastFrameDrew()) ++skipped;
-    else if (!whole) ++partial;
-    if (keeps && !whole) ++keptPartial;
-    damaged += renderer.lastStats().damagedPixels;
     // The same state drawn again from nothing.
     renderer.InvalidateAll();
     backend.Render(scene);
+    ++c.compared;
     int worst = 0;
     int n = test::PixelsApart(tracked, backend.ReadPixels(), kTolerance, &worst);
-    if (n > 0 && ++mismatched <= 5) ADD_FAILURE() << "frame " << frames << ": " << n << " pixels differ, by up to " << worst;
-    ++frames;
+    if (n > 0 && ++c.mismatched <= 5)
+      ADD_FAILURE() << "frame " << c.frames - 1 << ": " << n << " pixels differ, by up to " << worst;
   });
-  EXPECT_EQ(mismatched, 0) << "of " << frames << " frames";
+  return c;
+}
+
+TEST(FrameDamage, EveryFrameOfALevelMatchesAFullRedraw) {
+  const Checked c = PlayAndCompare({}, 1);
+  EXPECT_EQ(c.mismatched, 0) << "of " << c.frames << " frames";
   // The comparison means something only if most frames really were partial or skipped.
-  EXPECT_GT(frames, 300);
-  EXPECT_GT(keptColour, 0) << "the level ends on the win card";
-  EXPECT_GT(keptPartial, keptColour / 2) << "of " << keptColour << " win card frames, most drawn only where they changed";
-  EXPECT_GT(partial + skipped, frames * 3 / 4) << partial << " partial and " << skipped << " skipped of " << frames;
-  EXPECT_LT(damaged, static_cast<long long>(frames) * kWidth * kHeight / 2);
+  EXPECT_GT(c.frames, 300);
+  EXPECT_GT(c.keptColour, 0) << "the level ends on the win card";
+  EXPECT_GT(c.keptPartial, c.keptColour / 2) << "of " << c.keptColour << " win card frames, most drawn only where they changed";
+  EXPECT_GT(c.partial + c.skipped, c.frames * 3 / 4) << c.partial << " partial and " << c.skipped << " skipped of " << c.frames;
+  EXPECT_LT(c.damaged, static_cast<long long>(c.frames) * kWidth * kHeight / 2);
+  EXPECT_GT(c.uiOnlyRects, 50) << "rectangles where only the UI changed";
+}
+
+// What the world layer keeps from frame to frame (only what a world item changed is drawn into it again)
+// must hold over runs of partial frames too, in every lane's rows: bands of 37 rows on three lanes.
+TEST(FrameDamage, AFrameAfterRunsOfPartialFramesMatchesAFullRedraw) {
+  sdl::BackendOptions o;
+  o.drawLanes = 3;
+  o.laneRows = 37;
+  const Checked c = PlayAndCompare(o, 9);
+  EXPECT_EQ(c.mismatched, 0) << "of " << c.compared << " frames compared";
+  EXPECT_GT(c.compared, 100);
+  EXPECT_GT(c.uiOnlyRects, 50) << "rectangles where only the UI changed";
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ void DamageTracker::Begin() {
   anyInOrder_ = false;
   boxes_.clear();
   stretched_.clear();
+  worldBoxes_.clear();
+  worldFull_ = false;
 }
 
 bool DamageTracker::InOrder(std::size_t lastPlace) {
@@ -140,6 +142,7 @@ PixelBox DamageTracker::AddItem(std::uint64_t key, const std::vector<Batch>& bat
   e.frame = frame_;
   e.order = place;
   e.twice = false;
+  e.world = world_;
   return box;
 }
 
@@ -152,6 +155,7 @@ bool DamageTracker::KeepItem(std::uint64_t key, std::uint64_t salt, PixelBox& bo
   stretched_.insert(stretched_.end(), e.stretched.begin(), e.stretched.end());
   e.frame = frame_;
   e.order = order_++;
+  e.world = world_;
   box = e.box;
   return true;
 }
@@ -210,14 +214,24 @@ PixelBox DamageTracker::AddTextureDamage(const Batch& batch, const SDL_FRect& uv
     }
     // One more pixel around: a filtered texel reaches its neighbours.
     PixelBox box = PixelBox::Around(minX, minY, maxX, maxY);
-    boxes_.push_back({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1});
-    all = all.Union(boxes_.back());
+    const PixelBox grown{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    AddDamage(grown);
+    all = all.Union(grown);
   }
   return all;
 }
 
 void DamageTracker::AddDamage(const PixelBox& box) {
-  if (!box.empty()) boxes_.push_back(box);
+  if (box.empty()) return;
+  boxes_.push_back(box);
+  if (world_) worldBoxes_.push_back(box);
+}
+
+bool DamageTracker::WorldChanged(const PixelBox& rect) const {
+  if (worldFull_) return true;
+  for (const PixelBox& b : worldBoxes_)
+    if (b.Intersects(rect)) return true;
+  return false;
 }
 
 void DamageTracker::Merge(int width, int height) {
@@ -270,12 +284,16 @@ const std::vector<PixelBox>& DamageTracker::Finish(int width, int height, bool f
       ++it;
       continue;
     }
-    if (it->second.frame + 1 == frame_) AddDamage(it->second.box);
+    if (it->second.frame + 1 == frame_) {
+      world_ = it->second.world;
+      AddDamage(it->second.box);
+    }
     it = entries_.erase(it);
   }
   if (full || !havePrevious_ || width != width_ || height != height_) {
     boxes_.clear();
     boxes_.push_back({0, 0, width, height});
+    worldFull_ = true;
   }
   Merge(width, height);
   // A rectangle that cuts through a stretched blit grows to hold all of it; merged again as it grows.

@@ -43,6 +43,9 @@ class DamageTracker {
 
   // Starts this frame's list.
   void Begin();
+  // Whether the items handed in from now on are world items (drawn into the world layer) or UI ones.
+  // The damage of each is kept apart too, so a rectangle only the UI changed in needs no world redraw.
+  void SetWorld(bool world) { world_ = world; }
   // One item: the triangles of `batches`, in drawing order; `salt` folds in anything else that
   // decides the item's pixels (a mask it is drawn through). Returns the item's box (empty when it draws
   // nothing).
@@ -64,6 +67,8 @@ class DamageTracker {
   // the whole `width` × `height` target (first frame, new size, a change the items do not show).
   const std::vector<PixelBox>& Finish(int width, int height, bool full);
   const std::vector<PixelBox>& damage() const { return rects_; }
+  // Whether anything a world item drew changed inside `rect` this frame (always after a full Finish).
+  bool WorldChanged(const PixelBox& rect) const;
   // Forgets the last frame, so the next one is damaged whole.
   void Reset();
 
@@ -81,6 +86,7 @@ class DamageTracker {
     std::uint64_t frame = 0;  // the frame it was last handed in
     std::size_t order = 0;    // its place in that frame
     bool twice = false;       // handed in more than once that frame: compared as new next time
+    bool world = false;       // a world item
   };
   // Whether an item that had the place `lastPlace` in the last frame comes after every item compared
   // in order before it this frame.
@@ -99,6 +105,9 @@ class DamageTracker {
   std::vector<PixelBox> boxes_;
   std::vector<PixelBox> rects_;
   std::vector<PixelBox> stretched_;  // this frame's blits that stretch their texture
+  std::vector<PixelBox> worldBoxes_;  // this frame's damage from world items
+  bool world_ = false;
+  bool worldFull_ = false;  // this frame was damaged whole
 };
 
 }  // namespace db::sdl

@@ -345,8 +345,10 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   masks_.clear();
   itemCount_ = 0;
   damage_.Begin();
+  damage_.SetWorld(true);
   if (haveLayer)
     for (const Renderer* r : WorldRenderers(scene)) BuildRenderer(*r);
+  damage_.SetWorld(false);
   if (!worldOnly_) stats_.uiItems = canvas_->Collect(scene, width, height);
   // What the target kept never shows under a world item that covers it opaquely (the backdrop behind a
   // card tilted by the camera): such a frame draws as if cleared, only where it changed.
@@ -397,13 +399,23 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
     const bool oneLane = worldOnly_ || lanes_.count() == 1;
     const PixelBox whole{0, 0, width, height};
     LaneState(0);
+    bandsScratch_.clear();
     for (Lane& l : laneState_) {
       if (oneLane) l.bands.assign(1, whole);
       else lanes_.Bands(l.index, width, height, l.bands);
+      bandsScratch_.insert(bandsScratch_.end(), l.bands.begin(), l.bands.end());
     }
+    // Where only the UI changed, the world layer is copied as it is. Not when the layer is new, the
+    // lanes' rows moved, the camera draws over the last frame, or the target does not keep its pixels.
+    const bool allWorld = full || layerFresh_ || !clear || !partial_ || worldOnly_ || bandsScratch_ != lastBands_;
+    lastBands_.swap(bandsScratch_);
+    worldRects_.clear();
+    for (const PixelBox& r : *rects)
+      if (allWorld || damage_.WorldChanged(r)) worldRects_.push_back(r);
+    stats_.worldRects = static_cast<int>(worldRects_.size());
     auto draw = [&](int lane) {
       Lane& l = laneState_[static_cast<std::size_t>(lane)];
-      DrawLane(l, l.bands, *rects, clear, bgc, haveLayer);
+      DrawLane(l, l.bands, *rects, worldRects_, clear, bgc, haveLayer);
     };
     if (oneLane) draw(0);
     else lanes_.Run(draw);
@@ -565,7 +577,7 @@ void SdlRenderer::DrawComposite(Lane& lane, const PixelBox& band, const Composit
 // One lane's part of a frame: the composites and fading copies it needs, then the rectangles that
 // changed, cut to its rows, into the world layer and onto the target.
 void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects,
-                           bool clear, SDL_Color bg, bool haveLayer) {
+                           const std::vector<PixelBox>& worldRects, bool clear, SDL_Color bg, bool haveLayer) {
   SDL_Renderer* r = lane.renderer;
   for (const PixelBox& band : bands) {
     for (const Composite* c : compositeWork_) DrawComposite(lane, band, *c);
@@ -577,7 +589,7 @@ void SdlRenderer::DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const
   SDL_Texture* layer = lanes_.Copy(layer_, lane.index);
   if (haveLayer) {
     SDL_SetRenderTarget(r, layer);
-    for (const PixelBox& rect : rects) {
+    for (const PixelBox& rect : worldRects) {
       if (clear || layerFresh_) {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);

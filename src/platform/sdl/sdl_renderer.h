@@ -80,6 +80,7 @@ class SdlRenderer final : public RenderDevice {
     int masked = 0;
     int uiItems = 0;
     int damageRects = 0;
+    int worldRects = 0;  // of those, the ones the world was drawn again in (the rest only copy the layer)
     long long damagedPixels = 0;
     bool cameraMoved = false;        // the world maps to other pixels than in the frame before
     long long maskedPixels = 0;      // drawn into the scratch target and through a mask
@@ -196,8 +197,10 @@ class SdlRenderer final : public RenderDevice {
   void DrawComposite(Lane& lane, const PixelBox& band, const Composite& c);
   // `batch` into a lane's copy `own` of a kept texture, inside `clip` cleared to transparent first.
   void RedrawKept(Lane& lane, SDL_Texture* own, const SDL_Rect& clip, const Batch& batch);
-  void DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects, bool clear,
-                SDL_Color bg, bool haveLayer);
+  // One lane's part of the frame: the world into its layer inside `worldRects`, then inside `rects` the
+  // layer onto the target and the UI over it.
+  void DrawLane(Lane& lane, const std::vector<PixelBox>& bands, const std::vector<PixelBox>& rects,
+                const std::vector<PixelBox>& worldRects, bool clear, SDL_Color bg, bool haveLayer);
   // Lane `lane`'s state (made for every lane on first use).
   Lane& LaneState(int lane);
   void DrawBatch(Lane& lane, const Batch& batch);
@@ -263,6 +266,11 @@ class SdlRenderer final : public RenderDevice {
   bool invalid_ = true;
   bool drew_ = false;
   std::vector<PixelBox> drawn_;
+  // Of drawn_, the rectangles the world is drawn again in: where a world item changed. Elsewhere the
+  // layer still holds what it drew before (each lane's in its own rows, while the rows stay the same).
+  std::vector<PixelBox> worldRects_;
+  std::vector<PixelBox> lastBands_;  // every lane's rows in the last frame drawn
+  std::vector<PixelBox> bandsScratch_;
   bool worldOnly_ = false;  // RenderWorld: the canvas is not collected
   bool rebuild_ = false;     // this frame builds every item anew (a full redraw asked for)
   std::uint64_t frameKey_ = 0;
