@@ -39,7 +39,7 @@ struct BackendOptions {
   std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string iconSvg;    // the window's icon; empty = none; one that cannot be read is logged and skipped
   // The offscreen surface is drawn in bands on this many lanes at once (see DrawLanes); 0 = the default
-  // (DOODLEBLOOM_DRAW_LANES, or the hardware threads up to 8). A window draws on one.
+  // (DOODLEBLOOM_DRAW_LANES, or the hardware threads up to 4). A window draws on one.
   int drawLanes = 0;
   int laneRows = 0;  // rows of each lane's band; 0 = bands of equal height
 };

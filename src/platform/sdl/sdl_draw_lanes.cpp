@@ -95,7 +95,7 @@ int DrawLanes::DefaultCount() {
     return 1;
   }
   const unsigned threads = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(threads), 1, kMaxLanes);
+  return std::clamp(static_cast<int>(threads), 1, kDefaultMaxLanes);
 }
 
 int DrawLanes::BandHeight(int height) const {

@@ -29,6 +29,9 @@ namespace db::sdl {
 class DrawLanes {
  public:
   static constexpr int kMaxLanes = 8;
+  // Lanes without DOODLEBLOOM_DRAW_LANES, at most: every lane holds a copy of every texture, so each one
+  // costs memory (about 80 MB at 540 x 960, 260 MB at 1080 x 1920), and past four they gain little.
+  static constexpr int kDefaultMaxLanes = 4;
 
   // One lane: `renderer` draws everything.
   explicit DrawLanes(SDL_Renderer* renderer);
@@ -40,7 +43,7 @@ class DrawLanes {
   DrawLanes& operator=(const DrawLanes&) = delete;
 
   // The lane count for an offscreen target: DOODLEBLOOM_DRAW_LANES when set (1 .. kMaxLanes), otherwise the
-  // hardware threads, at most kMaxLanes.
+  // hardware threads, at most kDefaultMaxLanes.
   static int DefaultCount();
 
   int count() const { return static_cast<int>(lanes_.size()); }
