@@ -116,6 +116,13 @@ Vec4 Intersect(const Vec4& a, const Vec4& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
+// A mask on an element: what it and everything under it draw or hit stays inside its screen box.
+void ClipTo(GroupState& state, const Matrix2D& toScreen, const Vec4& rect) {
+  Vec4 box = ScreenBox(toScreen, rect);
+  state.clip = state.clipped ? Intersect(state.clip, box) : box;
+  state.clipped = true;
+}
+
 GroupState Apply(GroupState s, const CanvasGroup& g) {
   if (!g.enabled()) return s;
   if (g.ignoreParentGroups) s = GroupState{};
@@ -166,11 +173,7 @@ void WalkUi(const Scene& scene, Fn&& fn) {
     void Visit(const GameObject& obj, const Layout& layout, const GroupState& parentState, float scale) {
       if (!obj.activeSelf() || obj.IsDestroying()) return;
       GroupState state = Apply(parentState, obj);
-      if (HasMask(obj)) {
-        Vec4 box = ScreenBox(Scale(scale) * layout.toCanvas, layout.rect);
-        state.clip = state.clipped ? Intersect(state.clip, box) : box;
-        state.clipped = true;
-      }
+      if (HasMask(obj)) ClipTo(state, Scale(scale) * layout.toCanvas, layout.rect);
       fn(obj, layout, state, scale);
       for (const GameObject* child : obj.transform().children())
         Visit(*child, ChildLayout(*child, layout), state, scale);
@@ -778,11 +781,7 @@ const std::vector<UiDrawItem>& UiDrawList::Collect(const Scene& scene) {
       }
       for (const CanvasGroup* g : n.groups) state = Apply(state, *g);
       n.toScreen = Scale(scale) * layout.toCanvas;
-      if (n.mask && n.mask->enabled()) {
-        Vec4 box = ScreenBox(n.toScreen, layout.rect);
-        state.clip = state.clipped ? Intersect(state.clip, box) : box;
-        state.clipped = true;
-      }
+      if (n.mask && n.mask->enabled()) ClipTo(state, n.toScreen, layout.rect);
       n.toCanvas = layout.toCanvas;
       n.local = layout.rect;
       n.alpha = state.alpha;
