@@ -350,6 +350,39 @@ TEST(StartUpAssets, AMissingOrBrokenFileStopsLoadingWithOneLineNamingIt) {
   fs::remove_all(dir);
 }
 
+// Start-up decodes the sprites on several threads at once; the file it names is still the first bad one in
+// file order, and every good one loads.
+TEST(StartUpAssets, ManyFilesDecodedAtOnceNameTheFirstBrokenOneInOrder) {
+  fs::path dir = fs::temp_directory_path() / ("db_assets_many_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sprites");
+  fs::create_directories(dir / "sounds");
+  std::vector<std::string> names;
+  for (int i = 0; i < 64; ++i) {
+    std::string name = "s" + std::to_string(100 + i);
+    names.push_back(name);
+    std::ofstream(dir / "sprites" / (name + ".svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><circle cx=\"4\" cy=\"4\" r=\""
+        << 1 + i % 3 << "\"/></svg>";
+  }
+  Stage stage(32, 32);  // installs the SDL decoders
+  AssetPaths paths{dir / "sprites", dir / "sounds"};
+  std::string error;
+  ASSERT_TRUE(Assets::LoadAll(paths, names, {}, error)) << error;
+  for (const std::string& name : names) EXPECT_TRUE(Assets::HasSprite(name)) << name;
+
+  const char* broken = "<svg width=\"8\" height=\"8\"><path d=\"M 0 0 L";
+  std::ofstream(dir / "sprites" / "s140_broken.svg") << broken;
+  std::ofstream(dir / "sprites" / "s160_broken.svg") << broken;
+  for (int round = 0; round < 5; ++round) {
+    error.clear();
+    EXPECT_FALSE(Assets::LoadAll(paths, names, {}, error));
+    EXPECT_NE(error.find("s140_broken.svg"), std::string::npos) << error;
+    EXPECT_FALSE(Assets::HasSprite("s100")) << "nothing is kept after a failure";
+  }
+  Assets::Clear();
+  fs::remove_all(dir);
+}
+
 TEST(Screenshot, SavesTheOffscreenFrameAsPng) {
   Stage stage(40, 30);
   stage.camera->backgroundColor = {1, 0, 0, 1};

@@ -1,11 +1,14 @@
 #include "platform/media/assets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/core/game_files.h"
@@ -193,18 +196,70 @@ bool Assets::ReadSvgSize(const std::filesystem::path& path, int& width, int& hei
   return true;
 }
 
-SpritePtr Assets::LoadSpriteFile(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot,
-                                 std::string& error) {
-  int w = 0, h = 0;
-  if (!ReadSvgSize(path, w, h, error)) return nullptr;
-  if (ImageDecoder* d = TheStore().decoder) {
-    std::string why;
-    if (!d->Probe(path, why)) {
-      error = "cannot read sprite " + path.string() + (why.empty() ? "" : ": " + why);
-      return nullptr;
+namespace {
+
+// What the decoder said of one file.
+struct Probed {
+  bool ok = true;
+  std::string why;
+};
+
+Probed ProbeOne(ImageDecoder& decoder, const std::filesystem::path& path) {
+  Probed p;
+  try {
+    p.ok = decoder.Probe(path, p.why);
+  } catch (const std::exception& e) {
+    p.ok = false;
+    p.why = e.what();
+  }
+  return p;
+}
+
+// Decodes every file to check it, on a few threads at once: decoding is most of what start-up costs,
+// and the files do not depend on each other. Answers come back in the order of `files`.
+std::vector<Probed> ProbeAll(ImageDecoder* decoder, const std::vector<std::filesystem::path>& files) {
+  std::vector<Probed> out(files.size());
+  if (!decoder || files.empty()) return out;
+  constexpr std::size_t kFilesPerThread = 8;
+  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min({hardware, std::size_t{8}, (files.size() + kFilesPerThread - 1) / kFilesPerThread});
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < files.size(); i = next++) out[i] = ProbeOne(*decoder, files[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones there are (this one at least) do the rest
     }
   }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return out;
+}
+
+// A sprite of `path`, whose decoding was checked already (`probed`) or is checked now.
+SpritePtr MakeSprite(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot, const Probed* probed,
+                     ImageDecoder* decoder, std::string& error) {
+  int w = 0, h = 0;
+  if (!Assets::ReadSvgSize(path, w, h, error)) return nullptr;
+  Probed now;
+  if (!probed && decoder) now = ProbeOne(*decoder, path);
+  const Probed& p = probed ? *probed : now;
+  if (!p.ok) {
+    error = "cannot read sprite " + path.string() + (p.why.empty() ? "" : ": " + p.why);
+    return nullptr;
+  }
   return Sprite::Create(path.stem().string(), path.string(), w, h, pixelsPerUnit, pivot);
+}
+
+}  // namespace
+
+SpritePtr Assets::LoadSpriteFile(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot,
+                                 std::string& error) {
+  return MakeSprite(path, pixelsPerUnit, pivot, nullptr, TheStore().decoder, error);
 }
 
 bool Assets::LoadAll(const AssetPaths& paths, std::string& error) {
@@ -236,11 +291,13 @@ bool Assets::LoadAll(const AssetPaths& paths, const std::vector<std::string>& re
   }
 
   std::map<std::string, SpritePtr, std::less<>> sprites;
-  for (const auto& file : FilesWithExtension(paths.sprites, ".svg")) {
-    std::string name = file.stem().string();
+  const std::vector<std::filesystem::path> files = FilesWithExtension(paths.sprites, ".svg");
+  const std::vector<Probed> probed = ProbeAll(TheStore().decoder, files);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string name = files[i].stem().string();
     auto it = metas.find(name);
     const SpriteMeta& m = it != metas.end() ? it->second : defaults;
-    SpritePtr s = LoadSpriteFile(file, m.pixelsPerUnit, m.pivot, error);
+    SpritePtr s = MakeSprite(files[i], m.pixelsPerUnit, m.pivot, &probed[i], nullptr, error);
     if (!s) return false;
     sprites[name] = s;
   }

@@ -16,7 +16,8 @@
 namespace db {
 
 // Checks that an image file really decodes (the SDL backend installs one; without it only the SVG's
-// header is read).
+// header is read). Start-up probes several files at once: Probe must be safe to call from several
+// threads at the same time.
 class ImageDecoder {
  public:
   virtual ~ImageDecoder() = default;
