@@ -13,6 +13,7 @@
 #include "game/content_limits.h"
 #include "game/level_controller.h"
 #include "platform/core/log.h"
+#include "platform/core/parallel_for.h"
 #include "platform/core/text_file.h"
 
 namespace db {
@@ -584,23 +585,58 @@ LevelLoader::Table LevelLoader::ReadLevelTable(const std::filesystem::path& cont
   std::map<std::string, Loaded> cache;
   std::set<std::string> logged;
 
-  auto load = [&](const std::string& entry, const std::string& entryPath) -> std::shared_ptr<const Picture> {
+  // A picture file read and checked: what it holds when it is sound, and its faults.
+  struct Read {
+    std::optional<Picture> picture;
+    std::vector<ContentFault> faults;
+  };
+  auto readPicture = [&](const std::string& entry, const std::string& entryPath) {
     const std::filesystem::path file = contentDir / "levels" / entry;
     const std::string display = file.generic_string();
+    Read read;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      read.faults.push_back({tableFile, entryPath, "no such picture file " + display});
+    } else if (auto picture = ReadPictureFile(file, display, read.faults)) {
+      ContentCheck::CheckPicture(*picture, display, read.faults);
+      if (read.faults.empty()) read.picture = std::move(picture);
+    }
+    return read;
+  };
+
+  // Parsing the picture files is most of reading the table, and they do not depend on each other: every
+  // file the lists name is read on a few threads at once first. The lists are then gone through in order
+  // as before, so faults and log lines come in the same order; a file is read on the spot only when it
+  // was not read ahead (a list past its limit is not read ahead, and is refused below anyway).
+  std::map<std::string, Read> ahead;
+  {
+    std::vector<std::pair<std::string, std::string>> named;  // entry, the table path of its first mention
+    std::set<std::string> seen;
+    for (std::string_view key : {std::string_view("levelTemplates"), std::string_view("levelGalleryTemplates")}) {
+      auto list = doc->find(std::string(key));
+      if (list == doc->end() || !list->is_array() || list->size() > ContentLimits::kMaxTableEntries) continue;
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& e = (*list)[i];
+        if (!e.is_string() || e.get<std::string>().empty()) continue;
+        if (seen.insert(e.get<std::string>()).second) named.emplace_back(e.get<std::string>(), Index(Key("$", key), i));
+      }
+    }
+    std::vector<Read> reads(named.size());
+    ParallelFor(named.size(), 2, 8, [&](std::size_t i) { reads[i] = readPicture(named[i].first, named[i].second); });
+    for (std::size_t i = 0; i < named.size(); ++i) ahead.emplace(named[i].first, std::move(reads[i]));
+  }
+
+  auto load = [&](const std::string& entry, const std::string& entryPath) -> std::shared_ptr<const Picture> {
+    const std::string display = (contentDir / "levels" / entry).generic_string();
     auto it = cache.find(entry);
     if (it == cache.end()) {
-      std::vector<ContentFault> pictureFaults;
+      auto early = ahead.find(entry);
+      Read read = early != ahead.end() ? std::move(early->second) : readPicture(entry, entryPath);
       Loaded loaded;
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(file, ec)) {
-        pictureFaults.push_back({tableFile, entryPath, "no such picture file " + display});
-      } else if (auto picture = ReadPictureFile(file, display, pictureFaults)) {
-        ContentCheck::CheckPicture(*picture, display, pictureFaults);
-        if (pictureFaults.empty()) loaded.picture = std::make_shared<const Picture>(std::move(*picture));
-      }
-      loaded.faultCount = pictureFaults.size();
-      if (!pictureFaults.empty()) loaded.firstFault = pictureFaults.front().ToString();
-      faults.insert(faults.end(), pictureFaults.begin(), pictureFaults.end());
+      if (read.picture) loaded.picture = std::make_shared<const Picture>(std::move(*read.picture));
+      loaded.faultCount = read.faults.size();
+      if (!read.faults.empty()) loaded.firstFault = read.faults.front().ToString();
+      faults.insert(faults.end(), read.faults.begin(), read.faults.end());
       it = cache.emplace(entry, std::move(loaded)).first;
     }
     if (!it->second.picture && logLeftOut && logged.insert(entry).second) {

@@ -154,8 +154,14 @@ TEST(LevelLoader, TheTableLeavesOutFaultyPicturesWithOneLogLineEach) {
   EXPECT_EQ(count("bad.json"), 1);  // listed twice, named once
   EXPECT_EQ(count("missing.json"), 1);
   EXPECT_EQ(count("no_outline.json"), 1);
-  EXPECT_EQ(lines.size(), 3u);
-  EXPECT_FALSE(faults.empty());
+  ASSERT_EQ(lines.size(), 3u);
+  // In the order the table names them, though the files are read on several threads.
+  EXPECT_NE(lines[0].find("bad.json"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("missing.json"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("no_outline.json"), std::string::npos) << lines[2];
+  ASSERT_FALSE(faults.empty());
+  EXPECT_NE(faults.front().ToString().find("bad.json"), std::string::npos) << faults.front().ToString();
+  EXPECT_NE(faults.back().ToString().find("no_outline.json"), std::string::npos) << faults.back().ToString();
 
   // What is left builds and plays.
   Scene scene;

@@ -1,18 +1,16 @@
 #include "platform/media/assets.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "platform/core/game_files.h"
 #include "platform/core/log.h"
+#include "platform/core/parallel_for.h"
 
 namespace db {
 
@@ -219,24 +217,8 @@ Probed ProbeOne(ImageDecoder& decoder, const std::filesystem::path& path) {
 // and the files do not depend on each other. Answers come back in the order of `files`.
 std::vector<Probed> ProbeAll(ImageDecoder* decoder, const std::vector<std::filesystem::path>& files) {
   std::vector<Probed> out(files.size());
-  if (!decoder || files.empty()) return out;
-  constexpr std::size_t kFilesPerThread = 8;
-  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min({hardware, std::size_t{8}, (files.size() + kFilesPerThread - 1) / kFilesPerThread});
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < files.size(); i = next++) out[i] = ProbeOne(*decoder, files[i]);
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones there are (this one at least) do the rest
-    }
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  if (!decoder) return out;
+  ParallelFor(files.size(), 8, 8, [&](std::size_t i) { out[i] = ProbeOne(*decoder, files[i]); });
   return out;
 }
 
