@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,17 +22,25 @@ class Probe : public Component {
   Probe(std::vector<std::string>* journal, std::string tag) : journal_(journal), tag_(std::move(tag)) {}
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
-  void Start() override { Note("Start"); }
+  void Start() override {
+    Note("Start");
+    if (onStart) onStart();
+  }
   void Update() override {
     Note("Update");
     if (onUpdate) onUpdate();
   }
-  void LateUpdate() override { Note("LateUpdate"); }
+  void LateUpdate() override {
+    Note("LateUpdate");
+    if (onLateUpdate) onLateUpdate();
+  }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
   void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
   void OnApplicationQuit() override { Note("Quit"); }
+  std::function<void()> onStart;
   std::function<void()> onUpdate;
+  std::function<void()> onLateUpdate;
 
  private:
   void Note(const char* what) { journal_->push_back(tag_ + ":" + what); }
@@ -223,6 +233,139 @@ TEST(Scene, SearchesSeeEveryChangeOfStructureMadeSinceTheLastSearch) {
     const std::vector<Mark*> first = w.Expected(false);
     EXPECT_EQ(s.FindFirst<Mark>(), first.empty() ? nullptr : first.front());
     EXPECT_EQ(s.FindFirst<Other>(), w.c->activeInHierarchy() && !w.c->IsDestroying() ? w.c->GetComponent<Other>() : nullptr);
+  }
+}
+
+// Runs `fn` the first time it is called only.
+std::function<void()> Once(std::function<void()> fn) {
+  return [fn = std::move(fn), done = false]() mutable {
+    if (!done) {
+      done = true;
+      fn();
+    }
+  };
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// A scene whose frames have settled: a, d and z run; s and e were disabled before they ever started; b
+// was disabled, and c's parent p switched off, after both had started. Creation order: a s b c d e z.
+struct WalkStage {
+  std::vector<std::string> j;  // outlives the scene: OnDestroy writes to it at teardown
+  FrameLoop loop;
+  Probe *a, *s, *b, *c, *d, *e, *z;
+  GameObject* p;
+
+  WalkStage() {
+    Scene& sc = loop.scene();
+    a = Make("a");
+    s = Make("s");
+    s->SetEnabled(false);
+    b = Make("b");
+    p = sc.CreateObject("p");
+    c = sc.CreateObject("c", p)->AddComponent<Probe>(&j, "c");
+    d = Make("d");
+    e = Make("e");
+    e->SetEnabled(false);
+    z = Make("z");
+    loop.Step();
+    b->SetEnabled(false);
+    p->SetActive(false);
+    loop.RunFrames(2);
+    j.clear();
+  }
+  Probe* Make(const std::string& name) { return loop.scene().CreateObject(name)->AddComponent<Probe>(&j, name); }
+};
+
+// The frame's walks call Start, Update and LateUpdate of exactly the components a walk over every
+// component would, in the same order, whatever one of them changes while the walk is under way: a
+// component enabled or switched on later in the order is called in the same frame, one earlier is not
+// called again, one added waits for the next frame.
+TEST(Scene, ChangesMadeDuringAWalkReachTheComponentsAfterItInTheSameFrame) {
+  const std::string steady = "a:Update d:Update z:Update a:LateUpdate d:LateUpdate z:LateUpdate";
+  const std::string withB = "a:Update b:Update d:Update z:Update a:LateUpdate b:LateUpdate d:LateUpdate z:LateUpdate";
+  const std::string withC = "a:Update c:Update d:Update z:Update a:LateUpdate c:LateUpdate d:LateUpdate z:LateUpdate";
+  struct Case {
+    const char* what;
+    std::function<void(WalkStage&)> arm;  // between frames
+    std::string expected;                 // what arming sends | the next frame | the one after
+  };
+  const std::vector<Case> cases = {
+      {"an Update enables a started component later in the order",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.b->SetEnabled(true); }); },
+       "| a:Update b:OnEnable b:Update d:Update z:Update a:LateUpdate b:LateUpdate d:LateUpdate z:LateUpdate | " + withB},
+      {"an Update switches on the parent of a started component later in the order",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.p->SetActive(true); }); },
+       "| a:Update c:OnEnable c:Update d:Update z:Update a:LateUpdate c:LateUpdate d:LateUpdate z:LateUpdate | " + withC},
+      {"an Update moves a started component out from under its switched-off parent",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.c->transform().SetParent(nullptr); }); },
+       "| a:Update c:OnEnable c:Update d:Update z:Update a:LateUpdate c:LateUpdate d:LateUpdate z:LateUpdate | " + withC},
+      {"an Update enables a started component earlier in the order",
+       [](WalkStage& w) { w.z->onUpdate = Once([&w] { w.b->SetEnabled(true); }); },
+       "| a:Update d:Update z:Update b:OnEnable a:LateUpdate b:LateUpdate d:LateUpdate z:LateUpdate | " + withB},
+      {"an Update disables a component later in the order",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.d->SetEnabled(false); }); },
+       "| a:Update d:OnDisable z:Update a:LateUpdate z:LateUpdate | a:Update z:Update a:LateUpdate z:LateUpdate"},
+      {"an Update switches its own object off",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.a->gameObject()->SetActive(false); }); },
+       "| a:Update a:OnDisable d:Update z:Update d:LateUpdate z:LateUpdate | d:Update z:Update d:LateUpdate z:LateUpdate"},
+      {"an Update switches an object later in the order off and on again",
+       [](WalkStage& w) {
+         w.a->onUpdate = Once([&w] {
+           w.d->gameObject()->SetActive(false);
+           w.d->gameObject()->SetActive(true);
+         });
+       },
+       "| a:Update d:OnDisable d:OnEnable d:Update z:Update a:LateUpdate d:LateUpdate z:LateUpdate | " + steady},
+      {"an Update destroys a component later in the order at once",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.loop.scene().DestroyImmediate(w.d); }); },
+       "| a:Update d:OnDisable d:OnDestroy z:Update a:LateUpdate z:LateUpdate | a:Update z:Update a:LateUpdate z:LateUpdate"},
+      {"an Update destroys a component at the end of the frame",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.loop.scene().Destroy(w.d); }); },
+       "| a:Update d:Update z:Update a:LateUpdate d:LateUpdate z:LateUpdate d:OnDisable d:OnDestroy"
+       " | a:Update z:Update a:LateUpdate z:LateUpdate"},
+      {"an Update adds a component",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.Make("n"); }); },
+       "| a:Update n:Awake n:OnEnable d:Update z:Update a:LateUpdate d:LateUpdate z:LateUpdate"
+       " | n:Start a:Update d:Update z:Update n:Update a:LateUpdate d:LateUpdate z:LateUpdate n:LateUpdate"},
+      {"an Update enables a component that never started",
+       [](WalkStage& w) { w.a->onUpdate = Once([&w] { w.e->SetEnabled(true); }); },
+       "| a:Update e:OnEnable d:Update z:Update a:LateUpdate d:LateUpdate z:LateUpdate"
+       " | e:Start a:Update d:Update e:Update z:Update a:LateUpdate d:LateUpdate e:LateUpdate z:LateUpdate"},
+      {"a Start enables a started component earlier in the order",
+       [](WalkStage& w) { w.Make("n")->onStart = Once([&w] { w.b->SetEnabled(true); }); },
+       "n:Awake n:OnEnable | n:Start b:OnEnable a:Update b:Update d:Update z:Update n:Update"
+       " a:LateUpdate b:LateUpdate d:LateUpdate z:LateUpdate n:LateUpdate"
+       " | a:Update b:Update d:Update z:Update n:Update a:LateUpdate b:LateUpdate d:LateUpdate z:LateUpdate n:LateUpdate"},
+      {"a Start enables a component later in the order that never started",
+       [](WalkStage& w) {
+         w.s->onStart = Once([&w] { w.e->SetEnabled(true); });
+         w.s->SetEnabled(true);
+       },
+       "s:OnEnable | s:Start e:OnEnable e:Start a:Update s:Update d:Update e:Update z:Update"
+       " a:LateUpdate s:LateUpdate d:LateUpdate e:LateUpdate z:LateUpdate"
+       " | a:Update s:Update d:Update e:Update z:Update a:LateUpdate s:LateUpdate d:LateUpdate e:LateUpdate z:LateUpdate"},
+      {"a LateUpdate enables a started component later in the order",
+       [](WalkStage& w) { w.a->onLateUpdate = Once([&w] { w.b->SetEnabled(true); }); },
+       "| a:Update d:Update z:Update a:LateUpdate b:OnEnable b:LateUpdate d:LateUpdate z:LateUpdate | " + withB},
+      {"a parent switched on between frames", [](WalkStage& w) { w.p->SetActive(true); },
+       "c:OnEnable | " + withC + " | " + withC},
+      {"nothing changed", [](WalkStage&) {}, "| " + steady + " | " + steady},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WalkStage w;
+    k.arm(w);
+    w.j.push_back("|");
+    w.loop.Step();
+    w.j.push_back("|");
+    w.loop.Step();
+    EXPECT_EQ(w.j, Words(k.expected));
   }
 }
 

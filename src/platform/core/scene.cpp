@@ -391,6 +391,7 @@ void Scene::DestroyComponentNow(Component* c) {
   routines_->CancelInvokes(c);
   tweens_->KillAll(c, false);
   if (c->sceneIndex_ < components_.size() && components_[c->sceneIndex_] == c) components_[c->sceneIndex_] = nullptr;
+  compactionDue_ = true;
   c->MarkDead();
   GameObject* owner = c->gameObject_;
   auto& list = owner->components_;
@@ -417,6 +418,7 @@ void Scene::DestroyNow(GameObject* obj) {
   obj->MarkDead();
   if (obj->objectIndex_ < objects_.size() && objects_[obj->objectIndex_].get() == obj)
     objectGraveyard_.push_back(std::move(objects_[obj->objectIndex_]));
+  compactionDue_ = true;
 }
 
 void Scene::DontDestroyOnLoad(GameObject* obj) {
@@ -444,20 +446,51 @@ void Scene::ReloadNow() {
   Load();
 }
 
-void Scene::RunUpdate() {
-  ++iterating_;
-  std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
-      c->started_ = true;
-      c->Start();
+template <class Fn>
+void Scene::ForEachRunnable(std::size_t n, Fn&& visit) {
+  if (runnableVersion_ != structureVersion_) {
+    runnable_.clear();
+    for (Component* c : components_)
+      if (c && c->isActiveAndEnabled()) runnable_.push_back(c);
+    runnableVersion_ = structureVersion_;
+    runnableStarted_ = false;
+  }
+  const std::uint64_t version = structureVersion_;
+  for (std::size_t k = 0; k < runnable_.size(); ++k) {
+    // While the version holds, every component listed is there, active and enabled, at the index
+    // compaction gave it.
+    Component* c = runnable_[k];
+    const std::size_t i = c->sceneIndex_;
+    if (i >= n) return;
+    visit(c, true);
+    if (structureVersion_ != version) {
+      for (std::size_t j = i + 1; j < n; ++j) visit(components_[j], false);
+      return;
     }
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+}
+
+void Scene::RunUpdate() {
+  ++iterating_;
+  const std::size_t n = components_.size();
+  // Once every component listed has started, a Start walk finds nothing to do until the structure
+  // changes (a component becomes active or enabled only through a change of it).
+  if (runnableVersion_ != structureVersion_ || !runnableStarted_) {
+    bool started = true;
+    ForEachRunnable(n, [&started](Component* c, bool listed) {
+      if (c && !c->started_ && c->awoken_ && (listed || c->isActiveAndEnabled())) {
+        c->started_ = true;
+        c->Start();
+      }
+      if (c && !c->started_) started = false;
+    });
+    // Only a walk that kept to the list, all of it below n, has seen every component listed.
+    runnableStarted_ = started && runnableVersion_ == structureVersion_ &&
+                       (runnable_.empty() || runnable_.back()->sceneIndex_ < n);
   }
+  ForEachRunnable(n, [](Component* c, bool listed) {
+    if (c && c->started_ && (listed || c->isActiveAndEnabled())) c->Update();
+  });
   --iterating_;
 }
 
@@ -467,11 +500,9 @@ void Scene::RunTweens() { tweens_->Tick(time_.deltaTime, time_.unscaledDeltaTime
 
 void Scene::RunLateUpdate() {
   ++iterating_;
-  std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  ForEachRunnable(components_.size(), [](Component* c, bool listed) {
+    if (c && c->started_ && (listed || c->isActiveAndEnabled())) c->LateUpdate();
+  });
   --iterating_;
 }
 
@@ -492,7 +523,8 @@ void Scene::EndFrame() {
 }
 
 void Scene::CompactComponents() {
-  if (iterating_ > 0) return;
+  if (iterating_ > 0 || !compactionDue_) return;
+  compactionDue_ = false;
   std::size_t w = 0;
   for (std::size_t r = 0; r < components_.size(); ++r) {
     if (Component* c = components_[r]) {

@@ -317,6 +317,13 @@ class Scene {
   void DestroyComponentNow(Component* c);
   void FlushDeferred();
   void CompactComponents();
+  // Calls `visit(component, listed)` on components_[0, n) in order, as a walk over every slot would, but
+  // while the structure stays as it was it steps only through the components that were active and
+  // enabled when it last changed (`listed`: known to be there, active and enabled still): no other can
+  // become so until it changes again. Once a visit changes it, the walk goes on over every slot from the
+  // next one, each with `listed` false (it may be null, or inactive, or disabled).
+  template <class Fn>
+  void ForEachRunnable(std::size_t n, Fn&& visit);
   template <class Fn>
   static void ForEachInTree(GameObject* root, Fn&& fn);
   void Touch();
@@ -338,6 +345,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // creation order; nulls are compacted at the end of a frame
+  bool compactionDue_ = false;          // a component or object went since the last compaction
+  // The components that were active and enabled at structure version runnableVersion_, in creation order.
+  std::vector<Component*> runnable_;
+  std::uint64_t runnableVersion_ = 0;
+  bool runnableStarted_ = false;  // every component listed has had its Start
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::vector<Component*> deferred_;
