@@ -1,7 +1,9 @@
 // A whole level played the way --autoplay plays it (trace every outline, colour every area right,
 // confirm), on the real play scene with the fixed 60 Hz step: game logic alone against the same run drawn
 // into a 540 × 960 offscreen surface each frame, as `--render every` does. Counters give the simulated
-// frames per second of real time and the 99th-percentile frame time. The same level drawn at 1080 × 1920
+// frames per second of real time and the 99th-percentile frame time, and for a drawn level the SVG
+// rasters made, how many of them were rasterised (not taken back from the texture cache's pool) and
+// the time making them took. The same level drawn at 1080 × 1920
 // gives the 99th-percentile frame time of each stage (tracing, colouring) as a multiple of a memcpy of one
 // frame measured in the same run; a frame of the play screen where nothing moves is compared with the
 // same frame with drawing off. Also the cost of building the largest picture of the table into a
@@ -127,14 +129,14 @@ class FrameRecord {
       return;
     }
     out_ << "frame,stage,ms,damage_rects,damaged_pixels,camera_moved,triangles,renderers,masked,"
-            "masked_pixels,composite_pixels,composites_drawn,ui_items,rasters_made\n";
+            "masked_pixels,composite_pixels,composites_drawn,ui_items,rasters_made,rasterised,raster_ms\n";
   }
   void Add(const char* stage, double ms, const sdl::SdlRenderer::Stats& s) {
     if (!out_) return;
     out_ << frame_++ << ',' << stage << ',' << ms << ',' << s.damageRects << ',' << s.damagedPixels << ','
          << (s.cameraMoved ? 1 : 0) << ',' << s.triangles << ',' << s.renderers << ',' << s.masked << ','
          << s.maskedPixels << ',' << s.compositePixels << ',' << s.compositesDrawn << ',' << s.uiItems << ','
-         << s.rastersMade << '\n';
+         << s.rastersMade << ',' << s.rasterised << ',' << s.rasterMs << '\n';
   }
 
  private:
@@ -151,6 +153,7 @@ void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int 
   }
   std::vector<double> frameMs, traceMs, colourMs;
   double frames = 0.0, seconds = 0.0;
+  double rastersMade = 0.0, rasterised = 0.0, rasterMs = 0.0;
   FrameRecord record(render && width == kPhoneWidth ? std::getenv("DB_FRAME_RECORD") : nullptr);
   for (auto _ : state) {
     Session session;
@@ -174,7 +177,13 @@ void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int 
       frameMs.push_back(ms);
       if (tracing) traceMs.push_back(ms);
       if (colouring) colourMs.push_back(ms);
-      record.Add(tracing ? "tracing" : colouring ? "colouring" : "other", ms, backend->renderer().lastStats());
+      const sdl::SdlRenderer::Stats& stats = backend->renderer().lastStats();
+      record.Add(tracing ? "tracing" : colouring ? "colouring" : "other", ms, stats);
+      if (render) {
+        rastersMade += stats.rastersMade;
+        rasterised += stats.rasterised;
+        rasterMs += stats.rasterMs;
+      }
       frames += 1.0;
     }
     seconds += std::chrono::duration<double>(Clock::now() - levelStart).count();
@@ -187,6 +196,14 @@ void PlayOneLevel(benchmark::State& state, bool render, int width = kWidth, int 
   state.counters["sim_fps"] = seconds > 0.0 ? frames / seconds : 0.0;
   state.counters["p99_frame_ms"] = Percentile(frameMs, 0.99);
   state.counters["max_frame_ms"] = frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end());
+  if (render) {
+    // SVG rasters made at new sizes, how many of them were rasterised (the rest came back from the
+    // texture cache's pool), and the time making them took, per level.
+    const double levels = static_cast<double>(state.iterations());
+    state.counters["rasters_made"] = rastersMade / levels;
+    state.counters["rasterised"] = rasterised / levels;
+    state.counters["raster_ms"] = rasterMs / levels;
+  }
   if (width == kPhoneWidth) {
     double memcpyMs = FrameMemcpyMs(width, height);
     double trace = Percentile(traceMs, 0.99), colour = Percentile(colourMs, 0.99);

@@ -325,6 +325,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   drew_ = false;
   if (width <= 0 || height <= 0) return;
   const std::uint64_t rastersBefore = textures_.rastersMade();
+  const std::uint64_t rasterisedBefore = textures_.rasterisations();
+  const double rasterSecondsBefore = textures_.rasterSeconds();
   Screen::SetResolution(width, height);
   bool haveLayer = EnsureLayer(width, height);
   // Paint that logic asked for since the last frame, before anything shows it.
@@ -429,6 +431,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   stats_.rastersMade = static_cast<int>(textures_.rastersMade() - rastersBefore);
+  stats_.rasterised = static_cast<int>(textures_.rasterisations() - rasterisedBefore);
+  stats_.rasterMs = (textures_.rasterSeconds() - rasterSecondsBefore) * 1000.0;
   textures_.EndFrame();
   texts_.EndFrame();
   DropUnused(composites_, lanes_);

@@ -86,7 +86,9 @@ class SdlRenderer final : public RenderDevice {
     long long maskedPixels = 0;      // drawn into the scratch target and through a mask
     long long compositePixels = 0;   // drawn into composites
     int compositesDrawn = 0;         // items blitted from a composite
-    int rastersMade = 0;             // images rasterised at a new size
+    int rastersMade = 0;             // images rasterised at a new size (or taken back from the pool)
+    int rasterised = 0;              // of those, rasterised from their SVG
+    double rasterMs = 0.0;           // the time making them took
     int built = 0;  // items whose triangles were built this frame, not kept from the last
   };
   const Stats& lastStats() const { return stats_; }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@ namespace {
 constexpr int kMaxRasterSide = 4096;
 constexpr int kMaxRastersPerImage = 6;
 constexpr std::uint64_t kUnusedFrames = 180;
+constexpr std::size_t kPoolCount = 1024;
 
 bool EndsWithSvg(const std::string& path) {
   if (path.size() < 4) return false;
@@ -66,22 +68,38 @@ std::uint64_t PrescaleKey(SDL_Texture* source, const SDL_Rect& region, int width
 
 }  // namespace
 
+struct TextureCache::Raster {
+  int width = 0;
+  int height = 0;
+  SDL_Texture* texture = nullptr;
+  std::uint64_t lastUsed = 0;
+  std::optional<SDL_Color> uniform;  // every pixel this colour
+  // When every pixel of the rasterised surface is this same 32-bit value in this format (one colour, not
+  // clear), the raster is that surface filled: a pooled one keeps just that, and is made again by a fill.
+  Uint32 solidFormat = SDL_PIXELFORMAT_UNKNOWN;
+  Uint32 solidPixel = 0;
+};
+
+// A raster an image dropped: which SVG (its bytes, shared with the images that read them) at which size.
+struct TextureCache::Pooled {
+  std::shared_ptr<const std::string> svg;
+  std::uint64_t svgHash = 0;
+  Raster raster;
+  std::size_t bytes = 0;
+};
+
 struct TextureCache::Entry {
-  struct Raster {
-    int width = 0;
-    int height = 0;
-    SDL_Texture* texture = nullptr;
-    std::uint64_t lastUsed = 0;
-    std::optional<SDL_Color> uniform;  // every pixel this colour
-  };
+  using Raster = TextureCache::Raster;
 
   std::shared_ptr<bool> alive;  // the owning cache's token
   DrawLanes* lanes = nullptr;    // the owning cache's, while it lives
+  TextureCache* cache = nullptr;
   std::uint64_t textureId = 0;
   bool isSvg = false;
   bool loaded = false;
   bool failed = false;
-  std::string bytes;  // SVG source
+  std::shared_ptr<const std::string> svg;  // SVG source
+  std::uint64_t svgHash = 0;
   int nativeWidth = 0;
   int nativeHeight = 0;
   std::vector<Raster> rasters;  // image rasterisations; one entry (the target) for render textures
@@ -99,14 +117,25 @@ struct TextureCache::Entry {
     rasters.clear();
     target = nullptr;
   }
-  ~Entry() { DestroyAll(); }
+  // An image that goes while its cache lives leaves its rasters to the pool (the next image of the
+  // same file takes them back).
+  ~Entry() {
+    if (alive && *alive)
+      for (Raster& r : rasters) cache->Pool(*this, r);
+    rasters.clear();
+    DestroyAll();
+  }
 };
 
-TextureCache::TextureCache(DrawLanes& lanes)
-    : alive_(std::make_shared<bool>(true)), lanes_(lanes), renderer_(lanes.renderer(0)) {}
+TextureCache::TextureCache(DrawLanes& lanes, std::size_t poolBytesPerLane)
+    : alive_(std::make_shared<bool>(true)),
+      lanes_(lanes),
+      renderer_(lanes.renderer(0)),
+      poolBytes_(poolBytesPerLane * static_cast<std::size_t>(lanes.count())) {}
 
 TextureCache::~TextureCache() {
   for (auto& [key, p] : prescaled_) lanes_.Destroy(p.texture);
+  for (Pooled& p : pool_) lanes_.Destroy(p.raster.texture);
   for (auto& w : entries_)
     if (auto e = w.lock()) e->DestroyAll();
   *alive_ = false;
@@ -118,6 +147,7 @@ TextureCache::Entry* TextureCache::EntryFor(Texture& texture) {
   auto e = std::make_shared<Entry>();
   e->alive = alive_;
   e->lanes = &lanes_;
+  e->cache = this;
   e->textureId = texture.id();
   texture.backendData = e;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const std::weak_ptr<Entry>& w) { return w.expired(); }),
@@ -201,10 +231,12 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
       std::ifstream in(texture.path, std::ios::binary);
       std::ostringstream ss;
       if (in) ss << in.rdbuf();
-      e->bytes = ss.str();
+      auto svg = std::make_shared<std::string>(ss.str());
+      e->svgHash = MixWords(kHashSeed, svg->data(), svg->size());
+      e->svg = std::move(svg);
       e->nativeWidth = texture.width();
       e->nativeHeight = texture.height();
-      if (e->bytes.empty() || e->nativeWidth <= 0 || e->nativeHeight <= 0) {
+      if (e->svg->empty() || e->nativeWidth <= 0 || e->nativeHeight <= 0) {
         Log::Error("cannot read image " + texture.path);
         e->failed = true;
         return nullptr;
@@ -270,35 +302,103 @@ SDL_Texture* TextureCache::ForDrawing(Texture& texture, float pixelWidth, float 
   if (best) return use(*best);
   e->lastNewRaster = frame_;
   e->everRasterised = true;
-  ++rastersMade_;
-  std::string error;
-  SDL_Surface* surf = RasteriseSvg(e->bytes, w, h, error);
-  if (!surf) {
-    Log::Error("cannot rasterise " + texture.path + ": " + error);
-    e->failed = true;
-    return nullptr;
-  }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
-  std::optional<SDL_Color> one = UniformColour(surf);
-  if (t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    lanes_.Mirror(t, surf);
-  }
-  SDL_FreeSurface(surf);
-  if (!t) return nullptr;
+  Entry::Raster made;
+  if (!MakeRaster(*e, texture, w, h, made)) return nullptr;
   if (static_cast<int>(e->rasters.size()) >= kMaxRastersPerImage) {
     // The oldest goes, unless it was handed out this frame: what was built with it is still to be
     // drawn. An image drawn at more sizes than that in one frame keeps them all until they age out.
     auto oldest = std::min_element(e->rasters.begin(), e->rasters.end(),
                                    [](const Entry::Raster& a, const Entry::Raster& b) { return a.lastUsed < b.lastUsed; });
     if (oldest->lastUsed < frame_) {
-      lanes_.Destroy(oldest->texture);
+      Pool(*e, *oldest);
       e->rasters.erase(oldest);
     }
   }
-  e->rasters.push_back({w, h, t, frame_, one});
+  e->rasters.push_back(made);
   return use(e->rasters.back());
+}
+
+bool TextureCache::MakeRaster(Entry& e, const Texture& texture, int width, int height, Raster& out) {
+  const auto start = std::chrono::steady_clock::now();
+  ++rastersMade_;
+  out = Raster{width, height, nullptr, frame_, std::nullopt};
+  for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+    if (it->svgHash != e.svgHash || it->raster.width != width || it->raster.height != height) continue;
+    if (it->svg != e.svg && *it->svg != *e.svg) continue;
+    const Raster kept = it->raster;
+    pooledBytes_ -= it->bytes;
+    pool_.erase(it);
+    SDL_Surface* surf = nullptr;
+    if (!kept.texture) {
+      // A one-colour raster: the surface rasterising gave, filled with its one pixel value.
+      surf = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kept.solidFormat);
+      if (!surf || SDL_FillRect(surf, nullptr, kept.solidPixel) != 0) {
+        SDL_FreeSurface(surf);
+        break;  // rasterised after all
+      }
+    }
+    out = kept;
+    out.lastUsed = frame_;
+    if (surf) {
+      out.texture = TextureOf(surf);
+      SDL_FreeSurface(surf);
+    }
+    rasterSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return out.texture != nullptr;
+  }
+  ++rasterisations_;
+  std::string error;
+  SDL_Surface* surf = RasteriseSvg(*e.svg, width, height, error);
+  if (!surf) {
+    Log::Error("cannot rasterise " + texture.path + ": " + error);
+    e.failed = true;
+    return false;
+  }
+  out.uniform = UniformColour(surf);
+  if (out.uniform && out.uniform->a != 0) {
+    // Not clear, so every pixel is the first one, bit for bit (see UniformColour).
+    out.solidFormat = surf->format->format;
+    std::memcpy(&out.solidPixel, surf->pixels, sizeof out.solidPixel);
+  }
+  out.texture = TextureOf(surf);
+  SDL_FreeSurface(surf);
+  rasterSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return out.texture != nullptr;
+}
+
+SDL_Texture* TextureCache::TextureOf(SDL_Surface* pixels) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, pixels);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  lanes_.Mirror(t, pixels);
+  return t;
+}
+
+void TextureCache::Pool(const Entry& e, Raster& raster) {
+  SDL_Texture* kept = raster.texture;
+  raster.texture = nullptr;
+  // A one-colour raster is made again by a fill: the pool keeps none of its pixels.
+  const bool solid = raster.solidFormat != SDL_PIXELFORMAT_UNKNOWN;
+  const std::size_t bytes = solid ? 0
+                                  : static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height) *
+                                        4 * static_cast<std::size_t>(lanes_.count());
+  const std::size_t largest =
+      std::min(poolBytes_, kPoolLargestPerLane * static_cast<std::size_t>(lanes_.count()));
+  if (solid || !e.svg || bytes > largest) {
+    lanes_.Destroy(kept);
+    kept = nullptr;
+  }
+  if (!e.svg || (!kept && !solid)) return;
+  pool_.push_front({e.svg, e.svgHash, raster, bytes});
+  pool_.front().raster.texture = kept;
+  pooledBytes_ += bytes;
+  // One-colour rasters hold no pixels: their count is bounded too, so a search stays short.
+  while (pooledBytes_ > poolBytes_ || pool_.size() > kPoolCount) {
+    lanes_.Destroy(pool_.back().raster.texture);
+    pooledBytes_ -= pool_.back().bytes;
+    pool_.pop_back();
+  }
 }
 
 TextureCache::Lookup TextureCache::LookUp(Texture& texture, float pixelWidth, float pixelHeight) {
@@ -466,7 +566,7 @@ void TextureCache::EndFrame() {
     e->rasters.erase(std::remove_if(e->rasters.begin(), e->rasters.end(),
                                     [&](Entry::Raster& r) {
                                       if (frame_ - r.lastUsed < kUnusedFrames) return false;
-                                      lanes_.Destroy(r.texture);
+                                      Pool(*e, r);
                                       return true;
                                     }),
                      e->rasters.end());

@@ -2,12 +2,14 @@
 // size buckets so a scale tween does not rasterise every frame), other images loaded once, and render
 // textures as SDL target textures. Everything lives in the Texture's backendData and is destroyed with
 // the cache, so textures that outlive the backend (the render-texture pool is process-wide) never touch
-// a dead renderer.
+// a dead renderer. Rasters an image drops go to a pool bounded by bytes, so the same SVG at the same size
+// comes back for nothing instead of being rasterised again.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +30,19 @@ class DrawLanes;
 // Every texture it makes has its copies in each drawing lane (see DrawLanes), made and destroyed with it.
 class TextureCache {
  public:
+  // Rasters an image dropped (a newer size took its place, it was not drawn for a while, or the image
+  // went) are kept in a pool of at most this many bytes of pixels per lane, the least recently dropped
+  // going first, so that making the same SVG at the same size again costs nothing. Only rasters of at
+  // most kPoolLargestPerLane bytes (and no larger than the pool) are kept: those are the sizes that come
+  // back (pulsing marks, words and icons), where one large raster (a scale tween's one-off size) would
+  // push out dozens of them. A raster of one colour all over keeps no pixels there: it is made again by
+  // a fill of that colour.
+  static constexpr std::size_t kPoolBytesPerLane = std::size_t{8} << 20;
+  static constexpr std::size_t kPoolLargestPerLane = std::size_t{64} << 10;
+
   // Makes textures on `lanes`' first renderer, and their copies on the others; `lanes` outlives it.
-  explicit TextureCache(DrawLanes& lanes);
+  // `poolBytesPerLane` bounds the pool (kPoolBytesPerLane unless a test wants it small).
+  explicit TextureCache(DrawLanes& lanes, std::size_t poolBytesPerLane = kPoolBytesPerLane);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -79,16 +92,31 @@ class TextureCache {
   // kept from an earlier frame); false when it is not (or no longer) one.
   bool TouchCopy(SDL_Texture* texture);
 
-  // Frees rasterisations that were not drawn for a while.
+  // Drops rasterisations that were not drawn for a while (into the pool).
   void EndFrame();
   std::uint64_t frame() const { return frame_; }
   std::size_t rasterCount() const;
-  // How many rasters of SVG images were made so far.
+  // How many rasters of SVG images were made so far: rasterised, or taken back from the pool.
   std::uint64_t rastersMade() const { return rastersMade_; }
+  // How many of those were rasterised from the SVG, and the time making all of them took (rasterising,
+  // the texture and its lane copies), in seconds.
+  std::uint64_t rasterisations() const { return rasterisations_; }
+  double rasterSeconds() const { return rasterSeconds_; }
+  // The pool: bytes of pixels it holds (every lane's copies together) and its rasters.
+  std::size_t pooledBytes() const { return pooledBytes_; }
+  std::size_t pooledCount() const { return pool_.size(); }
 
  private:
   struct Entry;
+  struct Raster;
   Entry* EntryFor(Texture& texture);
+  // `e`'s image at exactly `width` × `height`: from the pool when it holds it, rasterised otherwise;
+  // false (logged) when it cannot be rasterised.
+  bool MakeRaster(Entry& e, const Texture& texture, int width, int height, Raster& out);
+  // Hands a raster `e` no longer keeps to the pool (or destroys it, when it is too large for it).
+  void Pool(const Entry& e, Raster& raster);
+  // A texture (with its lane copies) of `pixels`, as every raster is made.
+  SDL_Texture* TextureOf(SDL_Surface* pixels);
   // `region` of `source` scaled to exactly `width` × `height`, as SDL scales it when it blits that
   // region at that size; nullptr unless it was asked for in the frame before too (see UseScaledCopies).
   SDL_Texture* Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height);
@@ -104,8 +132,14 @@ class TextureCache {
   // By source texture serial, region and size (see PrescaleKey in the .cpp).
   std::unordered_map<std::uint64_t, Prescale> prescaled_;
   std::unordered_map<SDL_Texture*, std::uint64_t> copyKeys_;  // each live copy's key in prescaled_
+  struct Pooled;
+  std::list<Pooled> pool_;  // the most recently dropped first
+  std::size_t poolBytes_;   // its bound, over all lanes
+  std::size_t pooledBytes_ = 0;
   std::uint64_t frame_ = 0;
   std::uint64_t rastersMade_ = 0;
+  std::uint64_t rasterisations_ = 0;
+  double rasterSeconds_ = 0.0;
 };
 
 }  // namespace db::sdl
