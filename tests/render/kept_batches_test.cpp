@@ -1,5 +1,5 @@
-// Renderers whose inputs did not change draw last frame's triangles again without building them: a
-// frame where nothing changed draws nothing and builds nothing (what SDL would stretch is drawn from
+// Renderers whose inputs did not change draw last frame's triangles (or nothing, if they drew nothing)
+// again without building them: a frame where nothing changed draws nothing and builds nothing (what SDL would stretch is drawn from
 // copies the texture cache keeps while they are drawn), and every kind of change is still drawn, the
 // same as a frame drawn from nothing.
 #include <gtest/gtest.h>
@@ -54,6 +54,12 @@ TEST(KeptBatches, AnUnchangedFrameDrawsAndBuildsNothingAndEveryChangeIsDrawn) {
   MeshRenderer* area = stage.AddMesh("area", Quad(10, 60, 90, 95), Solid(ShaderKind::Mask, {1, 1, 1, 1}), 1);
   auto scribbleColour = Solid(ShaderKind::VertexColour, {0.9f, 0.2f, 0.6f, 1});
   stage.AddMesh("scribble", Quad(0, 70, 100, 85), scribbleColour, 2, area->gameObject());
+  // Renderers that draw nothing (see-through, and a line with no points) are not built again either.
+  auto hidden = Solid(ShaderKind::VertexColour, {0.2f, 0.8f, 0.2f, 0});
+  stage.AddMesh("hidden", Quad(-90, -90, -50, -50), hidden);
+  auto* noLine = stage.scene.CreateObject("no line")->AddComponent<LineRenderer>();
+  noLine->SetSharedMaterial(Solid(ShaderKind::UnlitTexture, {0, 0, 1, 1}));
+  noLine->startWidth = noLine->endWidth = 3;
 
   stage.Render();
   stage.Render();  // the star is drawn from a copy at its exact size from its second frame on
@@ -78,6 +84,12 @@ TEST(KeptBatches, AnUnchangedFrameDrawsAndBuildsNothingAndEveryChangeIsDrawn) {
       {"a sprite tint", [&] { sprite->color = {0.2f, 1, 0.2f, 1}; }},
       {"a line point", [&] { line->SetPosition(2, {-80, -60, 0}); }},
       {"a line width", [&] { line->endWidth = 10; }},
+      {"a see-through renderer shown", [&] { hidden->SetMainColor({0.2f, 0.8f, 0.2f, 1}); }},
+      {"a line with no points given some",
+       [&] {
+         std::vector<Vec3> given{{20, -90, 0}, {80, -70, 0}};
+         noLine->SetPositions(given);
+       }},
       {"a renderer switched off", [&] { quad->SetEnabled(false); }},
       {"and on again", [&] { quad->SetEnabled(true); }},
       {"an object put away", [&] { group->SetActive(false); }},

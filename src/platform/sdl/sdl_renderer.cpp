@@ -442,6 +442,10 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
     if (it->second.frame != frameNumber_) it = built_.erase(it);
     else ++it;
   }
+  for (auto it = drewNothing_.begin(); it != drewNothing_.end();) {
+    if (it->second.frame != frameNumber_) it = drewNothing_.erase(it);
+    else ++it;
+  }
   for (auto it = lineMeshes_.begin(); it != lineMeshes_.end();) {
     if (!it->second.used) {
       it = lineMeshes_.erase(it);
@@ -999,7 +1003,20 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   const Matrix2D toPixels = worldPoints ? worldToPixels_ : worldToPixels_ * Matrix2D::LocalToWorld(tr);
 
   // Built from the same inputs as last frame: its triangles are the ones it drew then.
-  if (InputsOf(r, toPixels, inputs_) && !rebuild_) {
+  const bool keepable = InputsOf(r, toPixels, inputs_);
+  if (keepable && !rebuild_) {
+    auto none = drewNothing_.find(key);
+    if (none != drewNothing_.end() && none->second.frame + 1 == frameNumber_ && none->second.inputs == inputs_ &&
+        std::all_of(none->second.lookups.begin(), none->second.lookups.end(),
+                    [this](const TextureCache::Lookup& l) { return textures_.StillHolds(l); })) {
+      none->second.frame = frameNumber_;
+      if (kind == RendererKind::Line) {
+        auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));
+        if (slot != lineMeshes_.end()) slot->second.used = true;
+      }
+      ++stats_.renderers;
+      return;
+    }
     auto it = built_.find(key);
     if (it != built_.end() && it->second.keepable && it->second.frame + 1 == frameNumber_ &&
         it->second.inputs == inputs_ && StillHolds(it->second)) {
@@ -1102,7 +1119,16 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
       return;
   }
   ++stats_.renderers;
-  if (batches.empty()) return;
+  if (batches.empty()) {
+    ++stats_.built;
+    if (keepable) {
+      DrewNothing& none = drewNothing_[key];
+      none.inputs = inputs_;
+      none.lookups = lookups_;
+      none.frame = frameNumber_;
+    }
+    return;
+  }
   int mask = MaskFor(r);
   if (mask >= 0) ++stats_.masked;
   // An opaque mesh of its own (a colour area with its paint or its plain colour) is drawn from a composite.

@@ -89,7 +89,7 @@ class SdlRenderer final : public RenderDevice {
     int rastersMade = 0;             // images rasterised at a new size (or taken back from the pool)
     int rasterised = 0;              // of those, rasterised from their SVG
     double rasterMs = 0.0;           // the time making them took
-    int built = 0;  // items whose triangles were built this frame, not kept from the last
+    int built = 0;  // items whose triangles were built this frame (none, for one that drew nothing), not kept
   };
   const Stats& lastStats() const { return stats_; }
 
@@ -286,6 +286,14 @@ class SdlRenderer final : public RenderDevice {
   std::vector<const Renderer*> worldRenderers_;
   std::size_t itemCount_ = 0;
   std::unordered_map<std::uint64_t, Built> built_;
+  // World renderers that drew nothing last frame (empty, hidden, see-through), with what they were built
+  // from: with the same inputs and textures they draw nothing again, and are not built to find that out.
+  struct DrewNothing {
+    std::vector<std::uint32_t> inputs;
+    std::vector<TextureCache::Lookup> lookups;
+    std::uint64_t frame = 0;
+  };
+  std::unordered_map<std::uint64_t, DrewNothing> drewNothing_;
   // Scratch of the item being built: its batches, mask, texture lookups and inputs.
   std::vector<Batch> building_;
   Mask buildingMask_;

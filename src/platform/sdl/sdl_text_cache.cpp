@@ -52,8 +52,9 @@ bool TextCache::HasGlyph(std::uint32_t codePoint, bool bold) {
 const TextCache::Rendered* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, Align align) {
   if (text.empty() || pixelSize <= 0) return nullptr;
   pixelSize = std::min(pixelSize, kMaxPixelSize);
-  auto key = std::make_tuple(text, pixelSize, bold, std::max(0, wrapWidth), static_cast<int>(align));
-  auto it = texts_.find(key);
+  const int wrap = std::max(0, wrapWidth);
+  const int alignment = static_cast<int>(align);
+  auto it = texts_.find(std::forward_as_tuple(text, pixelSize, bold, wrap, alignment));
   if (it != texts_.end()) {
     it->second.lastUsed = frame_;
     return it->second.texture ? &it->second : nullptr;
@@ -81,7 +82,7 @@ const TextCache::Rendered* TextCache::Get(const std::string& text, int pixelSize
       Log::Warning(std::string("cannot render text: ") + TTF_GetError());
     }
   }
-  auto& slot = texts_[key];
+  auto& slot = texts_[std::make_tuple(text, pixelSize, bold, wrap, alignment)];
   slot = r;
   return slot.texture ? &slot : nullptr;
 }

@@ -52,7 +52,7 @@ class TextCache {
   std::string regularPath_;
   std::string boldPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-  std::map<std::tuple<std::string, int, bool, int, int>, Rendered> texts_;
+  std::map<std::tuple<std::string, int, bool, int, int>, Rendered, std::less<>> texts_;  // found without a copy of the text
   std::uint64_t frame_ = 0;
 };
 
