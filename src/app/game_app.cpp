@@ -383,6 +383,7 @@ int GameApp::RunWindowed() {
 
   auto render = [this, &scene] { backend_->Render(scene); };
   double last = backend_->NowSeconds();
+  bool shown = false;
   while (!quit_) {
     double frameStart = backend_->NowSeconds();
     const auto elapsed = static_cast<float>(frameStart - last);
@@ -395,6 +396,11 @@ int GameApp::RunWindowed() {
     }
     loop_->onRender = render;
     last = frameStart;
+    if (!shown && backend_->LastFrameDrew()) {
+      shown = true;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made_);
+      Log::Info("first frame shown " + std::to_string(ms.count()) + " ms after the game started");
+    }
     PictureExport::AfterFrame(scene, *backend_);
     WatchSignalsAndSaves();
     int fps = scene.time().targetFrameRate > 0 ? scene.time().targetFrameRate : backend_->RefreshRate();

@@ -2,6 +2,7 @@
 // and runs it — in a window at real time, or headless with simulated time under a script.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ class GameApp {
   int saveFailuresSeen_ = 0;
   float fixedStep_ = 0.0f;
   Ref<LevelReplay> replay_;
+  // When the game was made: a window logs how long its first frame took to show from here.
+  std::chrono::steady_clock::time_point made_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace db
