@@ -15,6 +15,7 @@
 
 #include "platform/render/render.h"
 #include "platform/sdl/sdl_draw_lanes.h"
+#include "platform/sdl/sdl_geometry.h"
 #include "platform/sdl/sdl_texture_cache.h"
 
 namespace db {
@@ -40,13 +41,13 @@ std::string PlainIn(const char* colour) {
   return s.replace(s.find("#C08040"), 7, colour);
 }
 
-// Two lanes over a 128 × 128 target, so every raster has a copy to check too.
+// Lanes (two unless asked otherwise) over a 128 × 128 target, so every raster has a copy to check too.
 class Lanes {
  public:
-  Lanes() {
+  explicit Lanes(int count = 2) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    lanes_ = std::make_unique<sdl::DrawLanes>(renderer_, surface_, 2);
+    lanes_ = std::make_unique<sdl::DrawLanes>(renderer_, surface_, count);
   }
   ~Lanes() {
     lanes_.reset();
@@ -238,6 +239,75 @@ TEST(TextureCachePool, AChangedFileOrANewCacheIsRasterisedAfresh) {
   EXPECT_EQ(next.rasterisations(), 2u);
   survivor.reset();
   EXPECT_EQ(next.pooledCount(), 1u);
+}
+
+// A batch of one blit of all of `texture` onto the square at (x, y), `size` pixels a side.
+std::vector<sdl::Batch> BlitOf(SDL_Texture* texture, float x, float y, float size) {
+  auto at = [](float px, float py, float u, float v) {
+    sdl::Vtx p;
+    p.x = px;
+    p.y = py;
+    p.u = u;
+    p.v = v;
+    p.c = Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+    return p;
+  };
+  const sdl::Vtx quad[4] = {at(x, y + size, 0, 0), at(x + size, y + size, 1, 0), at(x + size, y, 1, 1), at(x, y, 0, 1)};
+  std::vector<sdl::Batch> batches(1);
+  batches[0].texture = texture;
+  batches[0].AddPolygon(quad, 4);
+  return batches;
+}
+
+// A stretched blit is drawn from a copy at its exact size. On one lane the copy is made once a size is
+// drawn two frames in a row; on several, at once for the frame (each lane would otherwise stretch all of
+// a blit its band cuts), and a copy made so goes with the first frame that does not draw it: an image
+// animating through a new size every frame holds one copy, not one per size.
+TEST(TextureCacheScaledCopies, OnSeveralLanesACopyIsMadeAtOnceAndLivesOnlyWhileDrawn) {
+  Files files;
+  auto image = Files::Image(files.Write("shapes.svg", kShapes), 32);
+  for (int count : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << count << " lanes");
+    Lanes lanes(count);
+    sdl::TextureCache cache(*lanes);
+    SDL_Texture* source = cache.ForDrawing(*image, 32.0f, 32.0f);
+    ASSERT_NE(source, nullptr);
+    auto copyFor = [&](float size) {
+      std::vector<sdl::Batch> batches = BlitOf(source, 10.0f, 10.0f, size);
+      cache.UseScaledCopies(batches);
+      return batches.back().texture;
+    };
+
+    // A size drawn for one frame only.
+    SDL_Texture* once = copyFor(45.0f);
+    if (count == 1) {
+      EXPECT_EQ(once, source) << "one lane: drawn stretched until the size holds";
+    } else {
+      ASSERT_NE(once, source) << "several lanes: a copy at once";
+      ASSERT_NE((*lanes).Copy(once, 1), nullptr) << "with its lane copy";
+    }
+    cache.EndFrame();
+
+    // An animation: a new size every frame; only the frame's own copy lives.
+    int made = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+      if (copyFor(50.0f + static_cast<float>(frame)) != source) ++made;
+      cache.EndFrame();
+      EXPECT_EQ(cache.scaledCopyCount(), count == 1 ? 0u : 1u) << "frame " << frame;
+    }
+    EXPECT_EQ(made, count == 1 ? 0 : 20);
+    cache.EndFrame();
+    EXPECT_EQ(cache.scaledCopyCount(), 0u) << "a frame that draws none of them";
+
+    // A size that holds keeps its copy on any number of lanes, also through frames that draw nothing.
+    copyFor(80.0f);
+    cache.EndFrame();
+    SDL_Texture* held = copyFor(80.0f);
+    ASSERT_NE(held, source);
+    cache.EndFrame();
+    cache.EndFrame();
+    EXPECT_TRUE(cache.TouchCopy(held));
+  }
 }
 
 }  // namespace

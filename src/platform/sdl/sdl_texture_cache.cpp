@@ -427,7 +427,14 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
   p.source = TextureSerial(source);
   const bool steady = !added && p.lastUsed + 1 >= frame_;
   p.lastUsed = frame_;
-  if (p.texture || !steady) return p.texture;
+  if (p.texture) {
+    if (steady) p.transient = false;
+    return p.texture;
+  }
+  // On several lanes a copy is made at once, for this frame (see UseScaledCopies).
+  if (!steady && lanes_.count() == 1) return nullptr;
+  p.transient = !steady;
+  if (p.transient) transient_.push_back(it->first);
   Uint32 format = 0;
   if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
   SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -538,6 +545,22 @@ void TextureCache::UseScaledCopies(std::vector<Batch>& batches) {
 }
 
 void TextureCache::EndFrame() {
+  // Copies made for one frame go unless this frame asked for them too.
+  std::size_t kept = 0;
+  for (std::uint64_t key : transient_) {
+    auto it = prescaled_.find(key);
+    if (it == prescaled_.end() || !it->second.transient) continue;
+    if (it->second.lastUsed >= frame_) {
+      transient_[kept++] = key;
+      continue;
+    }
+    if (it->second.texture) {
+      copyKeys_.erase(it->second.texture);
+      lanes_.Destroy(it->second.texture);
+    }
+    prescaled_.erase(it);
+  }
+  transient_.resize(kept);
   ++frame_;
   if (frame_ % 60 != 0) return;
   // A copy lives while it is asked for or while the raster it was made from is drawn: a renderer that

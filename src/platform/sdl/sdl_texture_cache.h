@@ -84,13 +84,19 @@ class TextureCache {
   // pixels are the same (each copy is SDL's own linear stretch of that region to that size, in the
   // source's pixel format, and the tint is still applied by the blit), but a frame costs a copy, and a
   // part of one redrawn gives the same pixels as the part of the whole (a stretched blit samples afresh
-  // from where the clip starts, so a damaged part of it would have to redraw all of it). The copies are
-  // made once the same pieces are drawn two frames in a row, so a size being animated is not copied
-  // every frame; until then (or when SDL cannot make one) the batch stays as it is.
+  // from where the clip starts, so a damaged part of it would have to redraw all of it). On one lane the
+  // copies are made once the same pieces are drawn two frames in a row, so a size being animated is not
+  // copied every frame; until then (or when SDL cannot make one) the batch stays as it is. On several
+  // lanes a copy is made at once, for the frame: a stretched blit that a lane's band cuts would
+  // otherwise have every lane stretch and blend all of it through its scratch target (see
+  // SdlRenderer::DrawAcrossBands), where from a copy each lane blends only its own rows. A copy made so
+  // goes at the end of a frame that did not ask for it, and stays once two frames in a row do.
   void UseScaledCopies(std::vector<Batch>& batches);
   // Marks `texture` drawn this frame when it is one of those copies (for a caller that draws batches it
   // kept from an earlier frame); false when it is not (or no longer) one.
   bool TouchCopy(SDL_Texture* texture);
+  // How many of those copies there are (each with its lane copies).
+  std::size_t scaledCopyCount() const { return copyKeys_.size(); }
 
   // Drops rasterisations that were not drawn for a while (into the pool).
   void EndFrame();
@@ -118,7 +124,8 @@ class TextureCache {
   // A texture (with its lane copies) of `pixels`, as every raster is made.
   SDL_Texture* TextureOf(SDL_Surface* pixels);
   // `region` of `source` scaled to exactly `width` × `height`, as SDL scales it when it blits that
-  // region at that size; nullptr unless it was asked for in the frame before too (see UseScaledCopies).
+  // region at that size; on one lane nullptr unless it was asked for in the frame before too (see
+  // UseScaledCopies).
   SDL_Texture* Prescaled(SDL_Texture* source, const SDL_Rect& region, int width, int height);
   std::shared_ptr<bool> alive_;
   DrawLanes& lanes_;
@@ -128,9 +135,11 @@ class TextureCache {
     SDL_Texture* texture = nullptr;
     std::uint64_t lastUsed = 0;
     std::uint64_t source = 0;  // serial of the texture it copies
+    bool transient = false;    // made for one frame (see Prescaled); goes unless asked for the next
   };
   // By source texture serial, region and size (see PrescaleKey in the .cpp).
   std::unordered_map<std::uint64_t, Prescale> prescaled_;
+  std::vector<std::uint64_t> transient_;  // keys of the copies made for one frame
   std::unordered_map<SDL_Texture*, std::uint64_t> copyKeys_;  // each live copy's key in prescaled_
   struct Pooled;
   std::list<Pooled> pool_;  // the most recently dropped first
