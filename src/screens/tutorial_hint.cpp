@@ -11,16 +11,32 @@ constexpr float kPressSeconds = 1.2f;  // one press and release of the finger
 }  // namespace
 
 void TutorialHint::Show(const std::string& message, Vec2 screenPoint) {
-  if (text) text->text = message;
-  RectTransform* own = gameObject()->GetComponent<RectTransform>();
-  Canvas* canvas = own ? own->canvas() : nullptr;
+  // The driver calls this every frame to follow the point. The canvas is looked up again only once the
+  // scene's structure changed (a move to another parent changes it), and nothing is laid out again while
+  // the point, the message and the canvas's size and scale stay as they were.
+  if (canvasVersion_ != scene().structureVersion() || !canvas_) {
+    RectTransform* own = gameObject()->GetComponent<RectTransform>();
+    canvas_ = own ? own->canvas() : nullptr;
+    canvasVersion_ = scene().structureVersion();
+  }
+  Canvas* canvas = canvas_.get();
   const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+  const Vec2 canvasSize = canvas ? canvas->size() : Vec2{};
+  if (laidOut_ && gameObject()->activeSelf() && message == shownMessage_ && screenPoint == shownPoint_ &&
+      scale == shownScale_ && canvasSize == shownCanvasSize_)
+    return;
+  laidOut_ = true;
+  shownMessage_ = message;
+  shownPoint_ = screenPoint;
+  shownScale_ = scale;
+  shownCanvasSize_ = canvasSize;
+  if (text) text->text = message;
   const Vec2 at = screenPoint / scale;  // canvas units from the lower-left corner
   if (finger) finger->SetAnchoredPosition(at);
   if (ripple) ripple->SetAnchoredPosition(at);
   if (plate && canvas) {
     // Below the finger when there is room, else above it; kept inside the screen sideways.
-    const Vec2 size = canvas->size();
+    const Vec2 size = canvasSize;
     const float half = plate->size().x * 0.5f + 20.0f;
     const float x = std::fmin(std::fmax(at.x, half), size.x - half);
     const float y = at.y > 420.0f ? at.y - 250.0f : at.y + 250.0f;

@@ -3,6 +3,7 @@
 // where, and reads whether the player asked to skip.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/scene.h"
@@ -31,6 +32,13 @@ class TutorialHint : public Component {
 
  private:
   float clock_ = 0.0f;
+  // What the last Show laid out, so a call every frame with the same point redoes nothing.
+  Ref<Canvas> canvas_;
+  std::uint64_t canvasVersion_ = 0;  // the scene's structure version the canvas was looked up at
+  bool laidOut_ = false;
+  std::string shownMessage_;
+  Vec2 shownPoint_, shownCanvasSize_;
+  float shownScale_ = 0.0f;
 };
 
 }  // namespace db
