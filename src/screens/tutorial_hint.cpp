@@ -22,11 +22,10 @@ void TutorialHint::Show(const std::string& message, Vec2 screenPoint) {
   Canvas* canvas = canvas_.get();
   const float scale = canvas ? canvas->scaleFactor() : 1.0f;
   const Vec2 canvasSize = canvas ? canvas->size() : Vec2{};
-  if (laidOut_ && gameObject()->activeSelf() && message == shownMessage_ && screenPoint == shownPoint_ &&
+  if (laidOut_ && gameObject()->activeSelf() && (!text || text->text == message) && screenPoint == shownPoint_ &&
       scale == shownScale_ && canvasSize == shownCanvasSize_)
     return;
   laidOut_ = true;
-  shownMessage_ = message;
   shownPoint_ = screenPoint;
   shownScale_ = scale;
   shownCanvasSize_ = canvasSize;
@@ -36,9 +35,8 @@ void TutorialHint::Show(const std::string& message, Vec2 screenPoint) {
   if (ripple) ripple->SetAnchoredPosition(at);
   if (plate && canvas) {
     // Below the finger when there is room, else above it; kept inside the screen sideways.
-    const Vec2 size = canvasSize;
     const float half = plate->size().x * 0.5f + 20.0f;
-    const float x = std::fmin(std::fmax(at.x, half), size.x - half);
+    const float x = std::fmin(std::fmax(at.x, half), canvasSize.x - half);
     const float y = at.y > 420.0f ? at.y - 250.0f : at.y + 250.0f;
     plate->SetAnchoredPosition({x, y});
   }

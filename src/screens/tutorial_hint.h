@@ -36,7 +36,6 @@ class TutorialHint : public Component {
   Ref<Canvas> canvas_;
   std::uint64_t canvasVersion_ = 0;  // the scene's structure version the canvas was looked up at
   bool laidOut_ = false;
-  std::string shownMessage_;
   Vec2 shownPoint_, shownCanvasSize_;
   float shownScale_ = 0.0f;
 };

@@ -222,16 +222,13 @@ std::vector<Probed> ProbeAll(ImageDecoder* decoder, const std::vector<std::files
   return out;
 }
 
-// A sprite of `path`, whose decoding was checked already (`probed`) or is checked now.
-SpritePtr MakeSprite(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot, const Probed* probed,
-                     ImageDecoder* decoder, std::string& error) {
+// A sprite of `path`, whose decoding the decoder answered with `probed`.
+SpritePtr MakeSprite(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot, const Probed& probed,
+                     std::string& error) {
   int w = 0, h = 0;
   if (!Assets::ReadSvgSize(path, w, h, error)) return nullptr;
-  Probed now;
-  if (!probed && decoder) now = ProbeOne(*decoder, path);
-  const Probed& p = probed ? *probed : now;
-  if (!p.ok) {
-    error = "cannot read sprite " + path.string() + (p.why.empty() ? "" : ": " + p.why);
+  if (!probed.ok) {
+    error = "cannot read sprite " + path.string() + (probed.why.empty() ? "" : ": " + probed.why);
     return nullptr;
   }
   return Sprite::Create(path.stem().string(), path.string(), w, h, pixelsPerUnit, pivot);
@@ -241,7 +238,8 @@ SpritePtr MakeSprite(const std::filesystem::path& path, float pixelsPerUnit, Vec
 
 SpritePtr Assets::LoadSpriteFile(const std::filesystem::path& path, float pixelsPerUnit, Vec2 pivot,
                                  std::string& error) {
-  return MakeSprite(path, pixelsPerUnit, pivot, nullptr, TheStore().decoder, error);
+  ImageDecoder* decoder = TheStore().decoder;
+  return MakeSprite(path, pixelsPerUnit, pivot, decoder ? ProbeOne(*decoder, path) : Probed{}, error);
 }
 
 bool Assets::LoadAll(const AssetPaths& paths, std::string& error) {
@@ -279,7 +277,7 @@ bool Assets::LoadAll(const AssetPaths& paths, const std::vector<std::string>& re
     std::string name = files[i].stem().string();
     auto it = metas.find(name);
     const SpriteMeta& m = it != metas.end() ? it->second : defaults;
-    SpritePtr s = MakeSprite(files[i], m.pixelsPerUnit, m.pivot, &probed[i], nullptr, error);
+    SpritePtr s = MakeSprite(files[i], m.pixelsPerUnit, m.pivot, probed[i], error);
     if (!s) return false;
     sprites[name] = s;
   }

@@ -438,14 +438,8 @@ void SdlRenderer::RenderFrame(const Scene& scene, int width, int height) {
   DropUnused(composites_, lanes_);
   if (!worldOnly_) DropUnused(fades_, lanes_);
   // Forget what was built for items not drawn this frame, and line meshes of renderers not drawn.
-  for (auto it = built_.begin(); it != built_.end();) {
-    if (it->second.frame != frameNumber_) it = built_.erase(it);
-    else ++it;
-  }
-  for (auto it = drewNothing_.begin(); it != drewNothing_.end();) {
-    if (it->second.frame != frameNumber_) it = drewNothing_.erase(it);
-    else ++it;
-  }
+  std::erase_if(built_, [this](const auto& kv) { return kv.second.frame != frameNumber_; });
+  std::erase_if(drewNothing_, [this](const auto& kv) { return kv.second.frame != frameNumber_; });
   for (auto it = lineMeshes_.begin(); it != lineMeshes_.end();) {
     if (!it->second.used) {
       it = lineMeshes_.erase(it);
@@ -979,9 +973,12 @@ bool SdlRenderer::InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vec
   return true;
 }
 
+bool SdlRenderer::LookupsHold(const std::vector<TextureCache::Lookup>& lookups) {
+  return std::all_of(lookups.begin(), lookups.end(), [this](const TextureCache::Lookup& l) { return textures_.StillHolds(l); });
+}
+
 bool SdlRenderer::StillHolds(const Built& b) {
-  for (const TextureCache::Lookup& l : b.lookups)
-    if (!textures_.StillHolds(l)) return false;
+  if (!LookupsHold(b.lookups)) return false;
   // Anything else its batches draw is a copy scaled from one of those rasters, kept by being drawn.
   for (const Batch& batch : b.batches) {
     if (!batch.texture) continue;
@@ -1005,27 +1002,26 @@ void SdlRenderer::BuildRenderer(const Renderer& r) {
   // Built from the same inputs as last frame: its triangles are the ones it drew then.
   const bool keepable = InputsOf(r, toPixels, inputs_);
   if (keepable && !rebuild_) {
-    auto none = drewNothing_.find(key);
-    if (none != drewNothing_.end() && none->second.frame + 1 == frameNumber_ && none->second.inputs == inputs_ &&
-        std::all_of(none->second.lookups.begin(), none->second.lookups.end(),
-                    [this](const TextureCache::Lookup& l) { return textures_.StillHolds(l); })) {
-      none->second.frame = frameNumber_;
+    // Kept as it was: a line's mesh stays with it.
+    auto kept = [&] {
       if (kind == RendererKind::Line) {
         auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));
         if (slot != lineMeshes_.end()) slot->second.used = true;
       }
       ++stats_.renderers;
+    };
+    auto none = drewNothing_.find(key);
+    if (none != drewNothing_.end() && none->second.frame + 1 == frameNumber_ && none->second.inputs == inputs_ &&
+        LookupsHold(none->second.lookups)) {
+      none->second.frame = frameNumber_;
+      kept();
       return;
     }
     auto it = built_.find(key);
     if (it != built_.end() && it->second.keepable && it->second.frame + 1 == frameNumber_ &&
         it->second.inputs == inputs_ && StillHolds(it->second)) {
       Built& b = it->second;
-      if (kind == RendererKind::Line) {
-        auto slot = lineMeshes_.find(static_cast<const LineRenderer*>(&r));
-        if (slot != lineMeshes_.end()) slot->second.used = true;
-      }
-      ++stats_.renderers;
+      kept();
       Item& item = NextItem();
       if (b.hasMask) {
         if (Composable(b.batches)) item.composite = key | 1u;

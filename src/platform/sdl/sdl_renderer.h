@@ -216,6 +216,8 @@ class SdlRenderer final : public RenderDevice {
   bool InputsOf(const Renderer& r, const Matrix2D& toPixels, std::vector<std::uint32_t>& out) const;
   // Whether asking the texture cache again gives what building `b` got, and the copies it scaled from
   // those for `b`'s blits are still there (asking keeps both in use).
+  // Whether the texture cache would answer each of `lookups` as it did.
+  bool LookupsHold(const std::vector<TextureCache::Lookup>& lookups);
   bool StillHolds(const Built& b);
   // The next item slot of the frame, emptied.
   Item& NextItem();

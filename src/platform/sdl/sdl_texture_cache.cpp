@@ -471,6 +471,15 @@ SDL_Texture* TextureCache::Prescaled(SDL_Texture* source, const SDL_Rect& region
   return t;
 }
 
+std::unordered_map<std::uint64_t, TextureCache::Prescale>::iterator TextureCache::DropCopy(
+    std::unordered_map<std::uint64_t, Prescale>::iterator it) {
+  if (it->second.texture) {
+    copyKeys_.erase(it->second.texture);
+    lanes_.Destroy(it->second.texture);
+  }
+  return prescaled_.erase(it);
+}
+
 bool TextureCache::TouchCopy(SDL_Texture* texture) {
   auto it = copyKeys_.find(texture);
   if (it == copyKeys_.end()) return false;
@@ -554,11 +563,7 @@ void TextureCache::EndFrame() {
       transient_[kept++] = key;
       continue;
     }
-    if (it->second.texture) {
-      copyKeys_.erase(it->second.texture);
-      lanes_.Destroy(it->second.texture);
-    }
-    prescaled_.erase(it);
+    DropCopy(it);
   }
   transient_.resize(kept);
   ++frame_;
@@ -577,11 +582,7 @@ void TextureCache::EndFrame() {
       ++it;
       continue;
     }
-    if (it->second.texture) {
-      copyKeys_.erase(it->second.texture);
-      lanes_.Destroy(it->second.texture);
-    }
-    it = prescaled_.erase(it);
+    it = DropCopy(it);
   }
   for (auto& weak : entries_) {
     auto e = weak.lock();

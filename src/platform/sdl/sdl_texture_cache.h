@@ -140,6 +140,8 @@ class TextureCache {
   // By source texture serial, region and size (see PrescaleKey in the .cpp).
   std::unordered_map<std::uint64_t, Prescale> prescaled_;
   std::vector<std::uint64_t> transient_;  // keys of the copies made for one frame
+  // Destroys a copy (with its lane copies) and forgets it; returns the next one.
+  std::unordered_map<std::uint64_t, Prescale>::iterator DropCopy(std::unordered_map<std::uint64_t, Prescale>::iterator it);
   std::unordered_map<SDL_Texture*, std::uint64_t> copyKeys_;  // each live copy's key in prescaled_
   struct Pooled;
   std::list<Pooled> pool_;  // the most recently dropped first
